@@ -1,0 +1,16 @@
+#include "app/Log.h"
+
+Q_LOGGING_CATEGORY(lcApp, "velkor.app")
+Q_LOGGING_CATEGORY(lcStore, "velkor.store")
+Q_LOGGING_CATEGORY(lcSecrets, "velkor.secrets")
+Q_LOGGING_CATEGORY(lcSsh, "velkor.ssh")
+Q_LOGGING_CATEGORY(lcTerm, "velkor.terminal")
+Q_LOGGING_CATEGORY(lcZmodem, "velkor.zmodem")
+Q_LOGGING_CATEGORY(lcHosts, "velkor.hosts")
+Q_LOGGING_CATEGORY(lcWorkspace, "velkor.workspace")
+Q_LOGGING_CATEGORY(lcForward, "velkor.forward")
+Q_LOGGING_CATEGORY(lcCommands, "velkor.commands")
+Q_LOGGING_CATEGORY(lcMarket, "velkor.market")
+Q_LOGGING_CATEGORY(lcService, "velkor.service")
+Q_LOGGING_CATEGORY(lcSettings, "velkor.settings")
+Q_LOGGING_CATEGORY(lcUi, "velkor.ui")
