@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,15 +28,20 @@ QString I18n::systemLocale()
 void I18n::setLocale(const QString &locale)
 {
     const QString wanted = locale == QLatin1String("zh_CN") ? locale : QStringLiteral("en_US");
+    // lib/i18n/<locale>.json plus one table per feature: lib/i18n/<feature>.<locale>.json
     QHash<QString, QString> table;
-    QFile file(Paths::asset("lib/i18n/" + wanted + ".json"));
-    if (file.open(QIODevice::ReadOnly)) {
+    const QDir dir(Paths::asset("lib/i18n"));
+    const QStringList files = dir.entryList({wanted + ".json", "*." + wanted + ".json"}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
         for (auto it = obj.begin(); it != obj.end(); ++it)
             table.insert(it.key(), it.value().toString());
-    } else {
-        qCWarning(lcApp) << "translation table missing:" << file.fileName();
     }
+    if (files.isEmpty())
+        qCWarning(lcApp) << "no translation table for" << wanted << "in" << dir.path();
     const bool changed = wanted != m_locale;
     m_locale = wanted;
     m_table = std::move(table);

@@ -6,7 +6,8 @@
 #include <functional>
 
 // Translation lookup keyed by the Chinese text, with tables read from
-// "lib/i18n/<locale>.json". zh_CN needs no table entry: a missing key shows as is.
+// "lib/i18n/<locale>.json" and "lib/i18n/<feature>.<locale>.json" (merged).
+// A key missing from the table shows as it is, so zh_CN needs no entries.
 class I18n : public QObject {
     Q_OBJECT
 public:
