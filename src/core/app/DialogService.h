@@ -22,9 +22,16 @@ public:
     virtual QCoro::Task<bool> confirm(QString title, QString text, QString okText, QString cancelText) = 0;
     // A message with one button.
     virtual QCoro::Task<void> alert(QString title, QString text) = 0;
-    // Text input with a hint; hidden for passwords. Nothing when cancelled.
-    virtual QCoro::Task<std::optional<QString>> askText(QString title, QString hint, bool hidden,
-                                                        QString initial = {}) = 0;
+    // Text input with a message and a field hint; hidden for passwords. Nothing when cancelled.
+    virtual QCoro::Task<std::optional<QString>> askText(QString title, QString message, QString hint,
+                                                        bool hidden, QString initial = {}) = 0;
+    // User name (shown in clear, prefilled) and password (hidden, empty). Nothing when cancelled.
+    struct Credentials {
+        QString username;
+        QString password;
+    };
+    virtual QCoro::Task<std::optional<Credentials>> askCredentials(QString title, QString message,
+                                                                   QString username) = 0;
     // File choosers. extensions: without dots ("jpg"); empty means any file.
     virtual QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) = 0;
     virtual QCoro::Task<QStringList> openFiles(QString title, QStringList extensions) = 0;

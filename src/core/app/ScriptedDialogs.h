@@ -8,14 +8,16 @@
 // Dialog service for tests: each request takes the next queued answer
 // (cancel when the queue is empty) and is recorded.
 // Answer types: confirm bool; askText/openFile/pickDirectory/saveFile QString
-// (an invalid QVariant cancels); openFiles QStringList; pickColor uint; exec int.
+// (an invalid QVariant cancels); askCredentials QStringList {user, password};
+// openFiles QStringList; pickColor uint; exec int.
 class ScriptedDialogs : public DialogService {
     Q_OBJECT
 public:
     struct Request {
         QString kind; // "confirm", "alert", "askText", "openFile", ... or exec's kind
         QString title;
-        QString text; // text, hint or suggested name
+        QString text; // text, message or suggested name
+        QString hint; // field hint; askCredentials: the prefilled user name
         QStringList extensions;
         bool hidden = false;
     };
@@ -26,7 +28,9 @@ public:
 
     QCoro::Task<bool> confirm(QString title, QString text, QString okText, QString cancelText) override;
     QCoro::Task<void> alert(QString title, QString text) override;
-    QCoro::Task<std::optional<QString>> askText(QString title, QString hint, bool hidden, QString initial) override;
+    QCoro::Task<std::optional<QString>> askText(QString title, QString message, QString hint, bool hidden,
+                                                QString initial) override;
+    QCoro::Task<std::optional<Credentials>> askCredentials(QString title, QString message, QString username) override;
     QCoro::Task<std::optional<QString>> openFile(QString title, QStringList extensions) override;
     QCoro::Task<QStringList> openFiles(QString title, QStringList extensions) override;
     QCoro::Task<std::optional<QString>> pickDirectory(QString title) override;
