@@ -35,9 +35,12 @@ public:
 
 signals:
     void unavailable();
+    void idle();
 
 private:
-    void markUnavailable(int error, const QString &what);
+    void markUnavailable(int error, const QString &account);
+    void begin() { ++m_running; }
+    void end();
 
     QString m_service;
     bool m_available = true;
