@@ -39,6 +39,9 @@ public:
     // reset to `blank`.
     void scrollRows(int top, int bottom, int n, const TermCell &blank, quint64 gen);
 
+    // Rotates screen rows [top, bottom) by n without resetting any line.
+    void rotateRows(int top, int bottom, int n);
+
     // Removes the last line (a blank line below the cursor when rows shrink).
     void popBack() { --m_count; }
 
@@ -50,7 +53,6 @@ public:
     void clear(const TermCell &blank, quint64 gen);
 
 private:
-    void moveLine(int from, int to);
 
     std::vector<TermLine> m_lines;
     int m_capacity = 0;

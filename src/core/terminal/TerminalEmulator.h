@@ -131,7 +131,7 @@ signals:
     void contentChanged();
     void titleChanged(const QString &title);
     void bell();
-    // Mouse mode, alternate screen, bracketed paste or cursor mode changed.
+    // Mouse reporting mode or alternate screen changed.
     void modesChanged();
 
 private:
@@ -144,6 +144,13 @@ private:
     char32_t clusterKey(const uint32_t *chars, int n);
     void flushOutput();
     void finishChange();
+    void markChanged()
+    {
+        if (!m_changed) {
+            m_changed = true;
+            ++m_generation;
+        }
+    }
     QByteArray probe(const std::function<void()> &fn) const;
     void sendBytes(const QByteArray &bytes);
 
