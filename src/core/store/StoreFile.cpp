@@ -26,8 +26,12 @@ bool StoreFile::decode(const QString &path, QJsonObject &out)
         return false;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+    if (err.error != QJsonParseError::NoError) {
         qCWarning(lcStore) << "store file" << path << "does not decode:" << err.errorString() << "at" << err.offset;
+        return false;
+    }
+    if (!doc.isObject()) {
+        qCWarning(lcStore) << "store file" << path << "does not hold a JSON object";
         return false;
     }
     out = doc.object();
