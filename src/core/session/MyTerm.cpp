@@ -230,7 +230,7 @@ QCoro::Task<TermSession> MyTerm::initTerm()
     m_zmodem->setFileOfferHandler(m_zmodemHandlers->offerHandler());
     m_zmodem->setFileRequestHandler(m_zmodemHandlers->requestHandler());
     connect(m_zmodem, &ZmodemMultiplexer::toTerminal, m_terminal,
-            qOverload<const QByteArray &>(&TerminalEmulator::write));
+            [this](const QByteArray &bytes) { m_terminal->write(bytes); });
     connect(m_zmodem, &ZmodemMultiplexer::toRemote, m_shell, &SshChannel::write);
     disconnect(earlyLink);
     m_pump->push(*early);

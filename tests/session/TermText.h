@@ -1,0 +1,17 @@
+#pragma once
+
+#include "terminal/TerminalEmulator.h"
+
+#include <QString>
+
+// The whole buffer of an emulator (scrollback and screen) as text, one line per row.
+inline QString termText(const TerminalEmulator *t)
+{
+    QString out;
+    for (int i = 0; i < t->lineCount(); ++i) {
+        if (i)
+            out += QLatin1Char('\n');
+        out += t->lineText(i);
+    }
+    return out;
+}
