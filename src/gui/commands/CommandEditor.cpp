@@ -86,13 +86,17 @@ void CommandEditor::paintLineNumbers(QPaintEvent *event)
     const int current = textCursor().blockNumber();
 
     QTextBlock block = firstVisibleBlock();
-    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     while (block.isValid() && top <= event->rect().bottom()) {
-        const int height = qRound(blockBoundingRect(block).height());
-        if (block.isVisible() && top + height >= event->rect().top()) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && top + height >= event->rect().top() && block.layout()->lineCount() > 0) {
+            // Numbers sit on the baseline of the block's first line, which
+            // may be taller than the editor font (fallback glyphs).
+            const QTextLine first = block.layout()->lineAt(0);
+            const QString number = QString::number(block.blockNumber() + 1);
+            const qreal baseline = top + first.y() + first.ascent();
             painter.setPen(block.blockNumber() == current ? MonokaiTheme::foreground() : MonokaiTheme::lineNumber());
-            painter.drawText(0, top, right, fontMetrics().height(), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(block.blockNumber() + 1));
+            painter.drawText(QPointF(right - fontMetrics().horizontalAdvance(number), baseline), number);
         }
         top += height;
         block = block.next();

@@ -59,7 +59,6 @@ CommandSender::CommandSender(const QString &statement, QWidget *parent)
       m_background(0x2B, 0x2B, 0x2B)
 {
     setFixedSize(kWidth, kHeight);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 16);
@@ -73,7 +72,7 @@ CommandSender::CommandSender(const QString &statement, QWidget *parent)
     layout->addWidget(m_title);
 
     auto *fields = new QWidget;
-    fields->setAttribute(Qt::WA_TranslucentBackground);
+    fields->setObjectName(QStringLiteral("paramFields"));
     auto *fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->setSpacing(8);
@@ -89,8 +88,9 @@ CommandSender::CommandSender(const QString &statement, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#paramFields { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
+    fields->setAutoFillBackground(false);
     scroll->setVisible(!m_inputs.isEmpty());
     layout->addWidget(scroll, 1);
 
