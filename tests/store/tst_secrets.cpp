@@ -132,6 +132,13 @@ private slots:
         QCOMPARE(s.loginToken(), token);
         QCOMPARE(s.synPwd(), sync);
         QVERIFY(s.secrets().available());
+        // Filed in the Secret Service itself, as another client sees it.
+        QProcess tool;
+        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"),
+                                                   QStringLiteral("Velkor"), QStringLiteral("user"),
+                                                   QStringLiteral("hosts/%1/password").arg(hostUuid)});
+        QVERIFY(tool.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), pw);
 
         // Clearing a password deletes its entry; the next start loads it empty.
         s.getSSHOne(hostUuid)->password = QString();
