@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QCoroTask>
@@ -31,6 +32,7 @@ struct SshError {
     static SshError none() { return {}; }
     static SshError make(Kind k, QString m) { return {k, std::move(m)}; }
 };
+Q_DECLARE_METATYPE(SshError)
 
 // A value or the reason there is none.
 template <class T>
