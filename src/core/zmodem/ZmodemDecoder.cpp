@@ -12,7 +12,8 @@ namespace {
 constexpr std::array<bool, 256> makeSpecial()
 {
     std::array<bool, 256> t{};
-    for (uint8_t c : {zm::ZDLE, zm::XON, zm::XOFF}) {
+    t[zm::ZDLE] = true;
+    for (uint8_t c : {zm::XON, zm::XOFF}) {
         t[c] = true;
         t[c | 0x80] = true;
     }
@@ -52,6 +53,7 @@ ZmodemDecoder::ZmodemDecoder(Listener *listener)
 void ZmodemDecoder::resetToHeaders()
 {
     m_state = State::Seek;
+    m_dataFollows = false;
     m_dataLen = 0;
 }
 
@@ -116,9 +118,10 @@ bool ZmodemDecoder::unescapeHeaderByte(uint8_t c, uint8_t &out)
     return true;
 }
 
-bool ZmodemDecoder::consume(uint8_t c)
+bool ZmodemDecoder::consume(uint8_t c, bool count)
 {
-    if (c == zm::CAN) {
+    if (!count) {
+    } else if (c == zm::CAN) {
         if (++m_cans >= 5) {
             m_cans = 0;
             m_state = State::Seek;
@@ -132,9 +135,21 @@ bool ZmodemDecoder::consume(uint8_t c)
 
     switch (m_state) {
     case State::HexTrailer:
-        if (m_trailer < 3 && (c == '\r' || c == '\n' || c == 0x8a || c == 0x8d || c == zm::XON)) {
-            ++m_trailer;
+        // A hex header's line end: CR, then LF (either may have the high
+        // bit set), then an XON.
+        if (m_trailer == 0 && (c & 0x7f) == '\r') {
+            m_trailer = 1;
             return true;
+        }
+        if (m_trailer <= 1 && (c & 0x7f) == '\n') {
+            m_trailer = 2;
+            return true;
+        }
+        if ((c & 0x7f) == zm::XON)
+            return true;
+        if (m_dataFollows) {
+            m_state = State::Data;
+            return consume(c, false);
         }
         m_state = State::Seek;
         [[fallthrough]];
@@ -221,9 +236,15 @@ bool ZmodemDecoder::consume(uint8_t c)
         return true;
     }
     case State::Data:
-        if (c == zm::ZDLE)
+        if (c == zm::ZDLE) {
             m_state = State::DataEscape;
-        // raw XON/XOFF are line noise: dropped
+        } else if (!isFlowControl(c)) { // raw XON/XOFF are line noise: dropped
+            if (m_dataLen >= maxSubpacket) {
+                garbled(true);
+                return false;
+            }
+            m_data[m_dataLen++] = char(c);
+        }
         return true;
     case State::DataEscape:
         if (isFlowControl(c) || c == zm::CAN)
@@ -277,12 +298,13 @@ void ZmodemDecoder::headerDone(bool hex)
     ZmodemHeader header;
     header.type = m_raw[0];
     header.bytes = {m_raw[1], m_raw[2], m_raw[3], m_raw[4]};
-    if (dataFollows(header.type)) {
-        m_state = State::Data;
-        m_dataLen = 0;
-    } else if (hex) {
+    m_dataFollows = dataFollows(header.type);
+    m_dataLen = 0;
+    if (hex) {
         m_state = State::HexTrailer;
         m_trailer = 0;
+    } else if (m_dataFollows) {
+        m_state = State::Data;
     } else {
         m_state = State::Seek;
     }

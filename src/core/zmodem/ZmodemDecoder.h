@@ -38,14 +38,14 @@ public:
     // Drop an expected data phase and look for the next header.
     void resetToHeaders();
     // Bytes of a hex header's line end (CR, LF, XON) may still follow.
-    bool inHexTrailer() const { return m_state == State::HexTrailer; }
+    bool inHexTrailer() const { return m_state == State::HexTrailer && !m_dataFollows; }
 
 private:
     enum class State {
         Seek, Pad, PadDle, Hex, Binary, HexTrailer, Data, DataEscape, DataCrc,
     };
 
-    bool consume(uint8_t c);
+    bool consume(uint8_t c, bool count = true);
     void headerDone(bool hex);
     bool unescapeHeaderByte(uint8_t c, uint8_t &out);
     qsizetype feedData(const uint8_t *p, qsizetype n);

@@ -71,8 +71,14 @@ void ZmodemMultiplexer::startSession(bool remoteSends, const QByteArray &rest)
                 m_session = nullptr;
                 session->deleteLater();
                 emit transferActiveChanged(false);
-                if (!trailing.isEmpty())
-                    scan(trailing);
+                QByteArray rest = trailing;
+                if (!session->peerSeen() && rest.startsWith(QByteArrayView(ZmodemStartScanner::sequence))) {
+                    // A false start: its sequence is plain output this time.
+                    emit toTerminal(rest.left(ZmodemStartScanner::sequenceLength));
+                    rest.remove(0, ZmodemStartScanner::sequenceLength);
+                }
+                if (!rest.isEmpty())
+                    scan(rest);
             });
     m_session = session;
     emit transferActiveChanged(true);
