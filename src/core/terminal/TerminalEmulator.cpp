@@ -167,10 +167,35 @@ TerminalEmulator::~TerminalEmulator()
 
 // ---- output of the host --------------------------------------------------
 
+// Length of an incomplete UTF-8 sequence at the end of [bytes, bytes+len),
+// 0 when the data ends on a sequence boundary (or with a malformed byte).
+static qsizetype incompleteUtf8Tail(const char *bytes, qsizetype len)
+{
+    for (qsizetype back = 1; back <= 3 && back <= len; ++back) {
+        const auto b = uchar(bytes[len - back]);
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        const int need = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
 void TerminalEmulator::write(const char *bytes, qsizetype len)
 {
-    if (len > 0)
-        vterm_input_write(m_vt, bytes, size_t(len));
+    // libvterm decodes each block on its own; a code point split between two
+    // blocks is joined here by holding its first bytes back.
+    if (!m_utf8Tail.isEmpty() && len > 0) {
+        QByteArray joined = std::exchange(m_utf8Tail, QByteArray());
+        joined.append(bytes, len);
+        const qsizetype keep = incompleteUtf8Tail(joined.constData(), joined.size());
+        m_utf8Tail = joined.right(keep);
+        vterm_input_write(m_vt, joined.constData(), size_t(joined.size() - keep));
+    } else if (len > 0) {
+        const qsizetype keep = incompleteUtf8Tail(bytes, len);
+        m_utf8Tail = QByteArray(bytes + len - keep, keep);
+        vterm_input_write(m_vt, bytes, size_t(len - keep));
+    }
     flushOutput();
     finishChange();
 }
@@ -338,8 +363,9 @@ int TerminalEmulator::onPutGlyph(const uint32_t *chars, int width, int row, int 
     // A glyph at column 0 right after one that filled the previous row's last
     // column continues that row (autowrap).
     if (col == 0)
-        line.setWrapped(m_wrapRow >= 0 && m_wrapRow == row - 1);
-    m_wrapRow = col + width >= m_cols ? row : -1;
+        line.setWrapped(m_wrapRow >= 0 && m_wrapRow == row - 1 && m_wrapEnd + width > m_cols);
+    m_wrapRow = row;
+    m_wrapEnd = col + width;
 
     // Overwriting half of a double-width character blanks its other half.
     const int end = std::min(col + std::max(width, 1), m_cols);
@@ -377,9 +403,9 @@ int TerminalEmulator::onPutGlyph(const uint32_t *chars, int width, int row, int 
 
 int TerminalEmulator::onMoveCursor(int row, int col, bool visible)
 {
-    // The state reports the cursor after each run of text; still sitting on
-    // the last column of the wrap row means a wrap may follow.
-    if (m_wrapRow >= 0 && !(row == m_wrapRow && col == m_cols - 1))
+    // The state reports the cursor after each run of text; a cursor still
+    // where the last glyph left it means an autowrap may follow.
+    if (m_wrapRow >= 0 && !(row == m_wrapRow && col == std::min(m_wrapEnd, m_cols - 1)))
         m_wrapRow = -1;
     m_cursorVisible = visible;
     markChanged();
@@ -478,7 +504,7 @@ int TerminalEmulator::onResize(int rows, int cols, int *deltaRow, int *deltaCol)
         // lines back from the scrollback, then adds blank lines below.
         int drop = oldRows - rows;
         int bottom = oldRows - 1;
-        while (drop > 0 && bottom > keepRow && ring.screen(bottom).usedLength() == 0) {
+        while (drop > 0 && bottom > keepRow && ring.at(top + bottom).usedLength() == 0) {
             ring.popBack();
             --bottom;
             --drop;
@@ -524,8 +550,10 @@ QString TerminalEmulator::lineText(int index, std::vector<int> *cellColumns) con
     if (index < 0 || index >= lineCount())
         return out;
     const TermLine &l = line(index);
-    const int n = l.usedLength();
     const TermCell *cells = l.cells();
+    int n = l.usedLength();
+    while (n > 0 && cells[n - 1].ch == U' ')
+        --n;
     out.reserve(n);
     for (int col = 0; col < n; ++col) {
         const TermCell &c = cells[col];
@@ -552,7 +580,10 @@ QString TerminalEmulator::text(int startLine, int startCol, int endLine, int end
         if (i > startLine && !l.wrapped())
             out.append(QLatin1Char('\n'));
         const int from = i == startLine ? std::max(startCol, 0) : 0;
-        const int to = std::min(i == endLine ? endCol + 1 : l.size(), l.usedLength());
+        int used = l.usedLength();
+        while (used > 0 && l.cells()[used - 1].ch == U' ')
+            --used;
+        const int to = std::min(i == endLine ? endCol + 1 : l.size(), used);
         for (int col = from; col < to; ++col) {
             const TermCell &c = l.cells()[col];
             if (!(c.attrs & TermCell::WideTail))

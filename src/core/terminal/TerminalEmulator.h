@@ -44,6 +44,8 @@ public:
     void write(const QByteArray &bytes);
     void write(const QString &text);
     void write(const char *bytes, qsizetype len);
+    template <size_t N>
+    void write(const char (&literal)[N]) { write(literal, qsizetype(N - 1)); }
 
     // Empties screen and scrollback of the active screen.
     void clearBuffer();
@@ -176,8 +178,11 @@ private:
     bool m_changed = false;
     bool m_modesChanged = false;
 
-    // Wrap detection: the row whose last column was just written.
+    // Wrap detection: the row of the last glyph written, -1 after the cursor
+    // was moved elsewhere.
     int m_wrapRow = -1;
+    int m_wrapEnd = 0; // column after the last glyph written
+    QByteArray m_utf8Tail; // first bytes of a code point split between writes
 
     // Clusters by key (key = 0x110000 + index).
     std::vector<std::u32string> m_clusters;

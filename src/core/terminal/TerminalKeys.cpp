@@ -120,12 +120,17 @@ bool TerminalEmulator::sendKey(int qtKey, Qt::KeyboardModifiers mods, const QStr
 
 void TerminalEmulator::mouseMove(int row, int col, Qt::KeyboardModifiers mods)
 {
+    // libvterm reports presses whether or not the program asked for them.
+    if (m_mouseMode == MouseMode::None)
+        return;
     vterm_mouse_move(m_vt, row, col, toVTermMods(mods));
     flushOutput();
 }
 
 void TerminalEmulator::mouseButton(int button, bool pressed, Qt::KeyboardModifiers mods)
 {
+    if (m_mouseMode == MouseMode::None)
+        return;
     vterm_mouse_button(m_vt, button, pressed, toVTermMods(mods));
     flushOutput();
 }
