@@ -1,11 +1,32 @@
+#include "app/AppFont.h"
+#include "app/Registry.h"
+#include "app/Startup.h"
+#include "ui/WidgetDialogService.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget w;
-    w.resize(1300, 800);
-    w.show();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Velkor"));
+    QApplication::setApplicationName(QStringLiteral("Velkor"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.5"));
+    // The window stays open until the close dialog is confirmed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppFont::install();
+    Registry::instance().put<DialogService>(new WidgetDialogService);
+
+    int status = 0;
+    {
+        Startup startup;
+        // Runs until its first wait; the rest continues inside the event loop.
+        auto started = startup.run();
+        status = app.exec();
+    }
+
+    // The store's pending writes were completed when the close was confirmed;
+    // release every service while the application object still exists.
+    Registry::instance().reset();
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "app/DialogService.h"
 
 #include <QPointer>
+#include <QWidget>
 
 class QDialog;
 class QWidget;
