@@ -55,7 +55,11 @@ struct ExtraSshd {
     }
     QString log() const { return SshTestEnv::readText(dir + QStringLiteral("/sshd.log")); }
     // Kills the per-connection server processes: the client sees its peer vanish.
-    void killSessions() const { QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"), QString::number(pid)}); }
+    void killSessions() const
+    {
+        const QString script = QStringLiteral("for c in $(pgrep -P %1); do pkill -KILL -P $c; kill -KILL $c; done").arg(pid);
+        QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script});
+    }
     ~ExtraSshd()
     {
         if (pid > 0) {

@@ -92,6 +92,7 @@ SshConnection::~SshConnection()
     auto h = m_handle;
     h->post([h] {
         auto *w = SshWorker::from(h);
+        w->shutdown(SshError::make(SshError::Kind::Closed, QStringLiteral("Connection closed")));
         {
             std::lock_guard lock(h->mutex);
             h->worker = nullptr;
