@@ -122,6 +122,20 @@ private slots:
         }
     }
 
+    void wordTables()
+    {
+        const QStringList keywords{"case", "coproc", "do", "done", "elif", "else", "esac", "fi", "for",
+                                   "function", "if", "in", "select", "then", "time", "until", "while"};
+        for (const QString &w : keywords)
+            QVERIFY2(BashTokenizer::isKeyword(w), qPrintable(w));
+        for (const char *w : {"alias", "cd", "echo", "export", "local", "pwd", "readarray", "source", "wait"})
+            QVERIFY2(BashTokenizer::isBuiltIn(QString::fromLatin1(w)), w);
+        for (const char *w : {"ls", "grep", "Echo", "iff", "", "true"}) {
+            QVERIFY2(!BashTokenizer::isKeyword(QString::fromLatin1(w)), w);
+            QVERIFY2(!BashTokenizer::isBuiltIn(QString::fromLatin1(w)), w);
+        }
+    }
+
     void stateReturnsToNormal()
     {
         BashState end;

@@ -179,6 +179,21 @@ private slots:
         QCOMPARE(table.matches(piece), expected);
     }
 
+    void repeatedPiecesGiveTheSameMatches()
+    {
+        // Short pieces are remembered; a long one is scanned each time.
+        const WordTable table = WordTable::commandTable();
+        const QString longPiece = QStringLiteral("echo ") + QString(40, u'x') + QStringLiteral(" | grep y");
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(table.matches(QStringLiteral("ls -la")), (Matches{{0, 2, 1}}));
+            QCOMPARE(table.matches(QStringLiteral("lsx")), Matches{});
+            QCOMPARE(table.matches(longPiece), (Matches{{0, 4, 9}, {48, 4, 0}}));
+        }
+        // Copies of a table answer alike.
+        const WordTable copy = table;
+        QCOMPARE(copy.matches(QStringLiteral("ls -la")), (Matches{{0, 2, 1}}));
+    }
+
     void emptyTableMatchesNothing()
     {
         QVERIFY(WordTable().matches(QStringLiteral("grep")).isEmpty());

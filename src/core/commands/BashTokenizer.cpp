@@ -1,41 +1,33 @@
 #include "commands/BashTokenizer.h"
 
-#include <QSet>
 #include <QString>
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
-const QSet<QString> &keywords()
-{
-    static const QSet<QString> set{
-        QStringLiteral("if"), QStringLiteral("then"), QStringLiteral("elif"), QStringLiteral("else"),
-        QStringLiteral("fi"), QStringLiteral("case"), QStringLiteral("esac"), QStringLiteral("for"),
-        QStringLiteral("select"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("do"),
-        QStringLiteral("done"), QStringLiteral("in"), QStringLiteral("function"), QStringLiteral("time"),
-        QStringLiteral("coproc"),
-    };
-    return set;
-}
+// Both tables are sorted so a word is looked up without allocating.
+constexpr std::u16string_view kKeywords[] = {
+    u"case", u"coproc", u"do", u"done", u"elif", u"else", u"esac", u"fi", u"for",
+    u"function", u"if", u"in", u"select", u"then", u"time", u"until", u"while",
+};
 
-const QSet<QString> &builtIns()
+constexpr std::u16string_view kBuiltIns[] = {
+    u"alias", u"bg", u"bind", u"break", u"builtin", u"caller", u"cd", u"command", u"compgen",
+    u"complete", u"compopt", u"continue", u"declare", u"dirs", u"disown", u"echo", u"enable",
+    u"eval", u"exec", u"exit", u"export", u"fc", u"fg", u"getopts", u"hash", u"help", u"history",
+    u"jobs", u"kill", u"let", u"local", u"logout", u"mapfile", u"popd", u"printf", u"pushd", u"pwd",
+    u"read", u"readarray", u"readonly", u"return", u"set", u"shift", u"shopt", u"source",
+    u"suspend", u"test", u"times", u"trap", u"type", u"typeset", u"ulimit", u"umask", u"unalias",
+    u"unset", u"wait",
+};
+
+template <std::size_t N>
+bool inTable(const std::u16string_view (&table)[N], QStringView word)
 {
-    static const QSet<QString> set{
-        QStringLiteral("alias"), QStringLiteral("bg"), QStringLiteral("bind"), QStringLiteral("break"),
-        QStringLiteral("builtin"), QStringLiteral("caller"), QStringLiteral("cd"), QStringLiteral("command"),
-        QStringLiteral("compgen"), QStringLiteral("complete"), QStringLiteral("compopt"), QStringLiteral("continue"),
-        QStringLiteral("declare"), QStringLiteral("dirs"), QStringLiteral("disown"), QStringLiteral("echo"),
-        QStringLiteral("enable"), QStringLiteral("eval"), QStringLiteral("exec"), QStringLiteral("exit"),
-        QStringLiteral("export"), QStringLiteral("fc"), QStringLiteral("fg"), QStringLiteral("getopts"),
-        QStringLiteral("hash"), QStringLiteral("help"), QStringLiteral("history"), QStringLiteral("jobs"),
-        QStringLiteral("kill"), QStringLiteral("let"), QStringLiteral("local"), QStringLiteral("logout"),
-        QStringLiteral("mapfile"), QStringLiteral("popd"), QStringLiteral("printf"), QStringLiteral("pushd"),
-        QStringLiteral("pwd"), QStringLiteral("read"), QStringLiteral("readarray"), QStringLiteral("readonly"),
-        QStringLiteral("return"), QStringLiteral("set"), QStringLiteral("shift"), QStringLiteral("shopt"),
-        QStringLiteral("source"), QStringLiteral("suspend"), QStringLiteral("test"), QStringLiteral("times"),
-        QStringLiteral("trap"), QStringLiteral("type"), QStringLiteral("typeset"), QStringLiteral("ulimit"),
-        QStringLiteral("umask"), QStringLiteral("unalias"), QStringLiteral("unset"), QStringLiteral("wait"),
-    };
-    return set;
+    const std::u16string_view w(word.utf16(), std::size_t(word.size()));
+    return std::binary_search(std::begin(table), std::end(table), w);
 }
 
 bool isOperator(QChar c)
@@ -335,10 +327,10 @@ BashTokenizer::Result BashTokenizer::tokenizeLine(QStringView line, const BashSt
 
 bool BashTokenizer::isKeyword(QStringView word)
 {
-    return word.size() <= 8 && keywords().contains(word.toString());
+    return inTable(kKeywords, word);
 }
 
 bool BashTokenizer::isBuiltIn(QStringView word)
 {
-    return word.size() <= 9 && builtIns().contains(word.toString());
+    return inTable(kBuiltIns, word);
 }

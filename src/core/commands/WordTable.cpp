@@ -60,11 +60,28 @@ WordTable WordTable::marketTable()
     return WordTable(std::move(entries));
 }
 
-QList<WordMatch> WordTable::matches(const QString &piece) const
+QList<WordMatch> WordTable::matches(QStringView piece) const
+{
+    constexpr qsizetype kCachedLength = 32;
+    constexpr qsizetype kCacheSize = 4096;
+    if (m_entries.isEmpty() || !m_regex.isValid() || piece.isEmpty())
+        return {};
+    if (piece.size() > kCachedLength)
+        return scan(piece);
+    const QString key = piece.toString();
+    auto hit = m_cache.constFind(key);
+    if (hit != m_cache.constEnd())
+        return *hit;
+    if (m_cache.size() >= kCacheSize)
+        m_cache.clear();
+    QList<WordMatch> out = scan(piece);
+    m_cache.insert(key, out);
+    return out;
+}
+
+QList<WordMatch> WordTable::scan(QStringView piece) const
 {
     QList<WordMatch> out;
-    if (m_entries.isEmpty() || !m_regex.isValid() || piece.isEmpty())
-        return out;
     const int groups = m_regex.captureCount();
     auto it = m_regex.globalMatch(piece);
     while (it.hasNext()) {

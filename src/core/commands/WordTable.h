@@ -3,6 +3,7 @@
 #include "commands/WordMatch.h"
 #include "commands/WordStyle.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringView>
@@ -30,10 +31,14 @@ public:
     bool isValid() const { return m_regex.isValid(); }
 
     // Non-empty matches inside one piece of text whose group number names an
-    // entry of the table.
-    QList<WordMatch> matches(const QString &piece) const;
+    // entry of the table. Results of short pieces are remembered, since the
+    // same pieces recur on most lines; not for use from several threads.
+    QList<WordMatch> matches(QStringView piece) const;
 
 private:
+    QList<WordMatch> scan(QStringView piece) const;
+
     QList<WordStyle> m_entries;
     QRegularExpression m_regex;
+    mutable QHash<QString, QList<WordMatch>> m_cache;
 };

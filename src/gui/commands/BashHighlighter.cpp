@@ -72,7 +72,7 @@ void BashHighlighter::applyWords(const QString &text, int start, int end, const 
     if (end <= start || m_table.isEmpty())
         return;
     const QList<WordStyle> &styles = m_table.entries();
-    for (const WordMatch &m : m_table.matches(text.mid(start, end - start))) {
+    for (const WordMatch &m : m_table.matches(QStringView(text).sliced(start, end - start))) {
         const WordStyle &style = styles.at(m.style);
         QTextCharFormat f = base;
         f.setForeground(QColor::fromRgba(style.argb));
