@@ -22,7 +22,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 lastCall = 0;
-        for (const QString name : {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}) {
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}) {
             if (!ran.isEmpty())
                 break;
             lastCall = clock.elapsed();

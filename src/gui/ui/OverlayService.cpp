@@ -27,8 +27,10 @@ OverlayEntry *OverlayService::showOverlay(QWidget *context, QWidget *content, bo
 
 void OverlayService::removeOverlay(OverlayEntry *entry)
 {
-    const qsizetype i = m_entries.indexOf(entry);
-    if (!entry || i < 0)
+    if (!entry)
+        return;
+    const qsizetype i = m_entries.indexOf(QPointer<QObject>(entry));
+    if (i < 0)
         return;
     m_entries.removeAt(i);
     entry->hide();
@@ -47,7 +49,7 @@ QList<OverlayEntry *> OverlayService::entries() const
     QList<OverlayEntry *> out;
     for (const auto &e : m_entries)
         if (e)
-            out.append(e.data());
+            out.append(static_cast<OverlayEntry *>(e.data()));
     return out;
 }
 
@@ -55,7 +57,7 @@ OverlayEntry *OverlayService::last() const
 {
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
         if (*it)
-            return it->data();
+            return static_cast<OverlayEntry *>(it->data());
     return nullptr;
 }
 

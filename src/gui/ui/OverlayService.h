@@ -30,5 +30,6 @@ signals:
 private:
     OverlayService() = default;
     void forget(QObject *entry);
-    QList<QPointer<OverlayEntry>> m_entries;
+    // Held as QObject so a half-destroyed entry is never cast.
+    QList<QPointer<QObject>> m_entries;
 };
