@@ -3,6 +3,7 @@
 # 1 GiB over SFTP to the local test sshd, ours against OpenSSH's sftp client in
 # batch mode with the same key, in the same run. Ratio = our speed / OpenSSH's.
 set -euo pipefail
+export QT_LOGGING_RULES="velkor.ssh.debug=false;velkor.ssh.info=false"
 bench="$VELKOR_BENCH_BUILD/bench/ssh/bench_sftp"
 size_mib=${VELKOR_SFTP_BENCH_MIB:-1024}
 user=$VELKOR_TEST_SSH_KEY_USER
