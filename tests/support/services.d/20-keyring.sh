@@ -13,21 +13,26 @@ export VELKOR_TEST_KEYRING=0
 # Wait until this daemon owns the Secret Service name: asking earlier would let
 # the bus activate a second daemon on the real user's keyring.
 for _i in $(seq 1 100); do
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  timeout 5 dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
   sleep 0.05
 done
-for _i in $(seq 1 50); do
-  if printf 'probe' | secret-tool store --label='velkor probe' service velkor-probe account probe 2>/dev/null \
-     && [ "$(secret-tool lookup service velkor-probe account probe 2>/dev/null)" = probe ]; then
-    secret-tool clear service velkor-probe account probe 2>/dev/null || true
+# Every probe is bounded in time and writes to a file, never into a pipe that a
+# stray child could hold open.
+_kr_probe="$_kr_home/probe"
+for _i in $(seq 1 30); do
+  if printf 'probe' | timeout 5 secret-tool store --label='velkor probe' service velkor-probe account probe \
+       >/dev/null 2>&1 \
+     && timeout 5 secret-tool lookup service velkor-probe account probe >"$_kr_probe" 2>/dev/null </dev/null \
+     && [ "$(cat "$_kr_probe")" = probe ]; then
+    timeout 5 secret-tool clear service velkor-probe account probe >/dev/null 2>&1 </dev/null || true
     VELKOR_TEST_KEYRING=1
     break
   fi
-  sleep 0.1
+  sleep 0.2
 done
 if [ "$VELKOR_TEST_KEYRING" != 1 ]; then
   echo "20-keyring: Secret Service did not come up" >&2
   cat "$_kr_home/daemon.log" >&2 || true
 fi
-unset _kr_home _kr_pid _i
+unset _kr_home _kr_pid _kr_probe _i
