@@ -151,6 +151,8 @@ void TestSshSession::passwordLoginShellAndReconnect()
     QCOMPARE(activeStatusTimers(term), 1);
     term.terminal()->sendText("echo again$((2+2))\r");
     QTRY_VERIFY_WITH_TIMEOUT(termText(term.terminal()).contains("again4"), kWait);
+    // The first connection's output stays in the scrollback, above the new screen.
+    QVERIFY(termText(term.terminal()).contains("mark42er"));
 
     // The tab's information entry goes, the others stay.
     RxMap info;

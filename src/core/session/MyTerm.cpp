@@ -212,8 +212,18 @@ QCoro::Task<TermSession> MyTerm::initTerm()
     }
     m_sftp = sftp.value;
 
-    m_terminal->clearBuffer();
+    if (m_shownShell) {
+        // A reconnect keeps what the earlier connection showed: leave any
+        // full-screen program's modes, move the screen up into the scrollback
+        // and start the new shell on a blank screen.
+        const int rows = m_terminal->rows();
+        m_terminal->write(QByteArray("\x1b[?1049l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[0m\x1b[")
+                          + QByteArray::number(rows) + ";1H" + QByteArray(rows, '\n'));
+    } else {
+        m_terminal->clearBuffer();
+    }
     m_terminal->setCursorPosition(0, 0);
+    m_shownShell = true;
 
     m_terminal->setResizeHook([this](int cols, int rows, int pixelWidth, int pixelHeight) {
         if (m_shell)

@@ -134,5 +134,7 @@ private:
     // is no longer current stops at its next step.
     quint64 m_attempt = 0;
     bool m_established = false;
+    // A shell was shown before: a reconnect keeps the scrollback.
+    bool m_shownShell = false;
     QList<std::function<void()>> m_afterOutput;
 };
