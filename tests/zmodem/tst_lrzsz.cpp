@@ -60,7 +60,7 @@ private slots:
         ZmodemRig rig;
         rig.start("sz", args, src.path());
         QVERIFY(rig.waitDone());
-        QVERIFY2(rig.peerOk(), rig.peer.readAllStandardError().constData());
+        QVERIFY2(rig.peerOk(), rig.peer.readAllStandardError().right(1500).replace('\r', '\n').constData());
         for (const auto &[name, data] : files) {
             QCOMPARE(readFile(dst.filePath(name)), data);
             QVERIFY(rig.terminal.contains("\r\nReceived " + name.toUtf8()));
@@ -157,7 +157,7 @@ private slots:
         }
         rig.start("rz", rzArgs, dst.path());
         QVERIFY(rig.waitDone());
-        QVERIFY2(rig.peerOk(), rig.peer.readAllStandardError().constData());
+        QVERIFY2(rig.peerOk(), rig.peer.readAllStandardError().right(1500).replace('\r', '\n').constData());
         for (const auto &[name, data] : files)
             QCOMPARE(readFile(dst.filePath(name)), data);
         if (files.size() == 1 && files.first().second.size() >= 1000)

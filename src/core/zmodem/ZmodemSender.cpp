@@ -10,8 +10,10 @@
 namespace {
 // Encoded bytes handed to the transport before yielding to the event loop,
 // so that a ZRPOS from the receiver is seen while streaming.
-constexpr qsizetype bytesPerTurn = 256 * 1024;
+constexpr qsizetype bytesPerTurn = 64 * 1024;
 constexpr qsizetype readLength = 16 * 1024;
+constexpr qint64 repeatWindowMs = 2000;
+constexpr qint64 errorWindow = 16 * 1024;
 } // namespace
 
 ZmodemSender::~ZmodemSender() = default;
@@ -99,8 +101,22 @@ void ZmodemSender::onHeader(const ZmodemHeader &header, bool)
     case zm::ZRPOS:
         markPeerSeen();
         if (m_phase == Phase::Offering || m_phase == Phase::Streaming || m_phase == Phase::WaitAck
-            || m_phase == Phase::Eof)
+            || m_phase == Phase::Eof) {
+            // While the receiver reads through what was already in flight it
+            // repeats its request; answering each repeat would only send
+            // more stale data. A request lost for real comes again later.
+            if (m_phase != Phase::Offering && header.position() == quint32(m_restartAt)
+                && m_sinceRestart.isValid() && m_sinceRestart.elapsed() < repeatWindowMs)
+                break;
+            if (m_phase != Phase::Offering) {
+                m_restartAt = header.position();
+                m_sinceRestart.start();
+                // The line loses data: from now on keep little in flight,
+                // so that a restart has little stale data to wade through.
+                m_txWindow = errorWindow;
+            }
             startAt(header.position());
+        }
         break;
     case zm::ZSKIP:
         markPeerSeen();
@@ -115,7 +131,15 @@ void ZmodemSender::onHeader(const ZmodemHeader &header, bool)
         break;
     case zm::ZACK:
         markPeerSeen();
-        if (m_phase == Phase::WaitAck && header.position() == quint32(m_position)) {
+        if (m_phase == Phase::Streaming && qint64(header.position()) > m_acked
+            && qint64(header.position()) <= m_position) {
+            m_acked = header.position();
+            if (m_windowFull && !windowFull()) {
+                m_windowFull = false;
+                stopWaiting();
+                pump();
+            }
+        } else if (m_phase == Phase::WaitAck && header.position() == quint32(m_position)) {
             m_sinceAck = 0;
             m_phase = Phase::Streaming;
             stopWaiting();
@@ -199,6 +223,9 @@ void ZmodemSender::startAt(qint64 offset)
         return;
     }
     m_position = offset;
+    m_acked = offset;
+    m_lastQuery = offset;
+    m_windowFull = false;
     m_sinceAck = 0;
     m_tries = 0;
     m_phase = Phase::Streaming;
@@ -222,7 +249,7 @@ void ZmodemSender::pump()
     const ZmodemOutgoingFile &file = m_files[m_index];
     bool eof = false;
     m_chunk.resize(readLength);
-    while (m_phase == Phase::Streaming && m_out.size() < bytesPerTurn && !eof) {
+    while (m_phase == Phase::Streaming && m_out.size() < bytesPerTurn && !eof && !windowFull()) {
         qint64 n = m_device->read(m_chunk.data(), readLength);
         if (n < 0) {
             qCWarning(lcZmodem) << "read error in" << file.info.name;
@@ -240,14 +267,21 @@ void ZmodemSender::pump()
                 end = zm::ZCRCE;
             else if (m_window > 0 && m_sinceAck + len >= m_window)
                 end = zm::ZCRCW;
+            else if (m_txWindow > 0 && m_position + len - m_lastQuery >= m_txWindow / 4)
+                end = zm::ZCRCQ; // asks for a ZACK: moves the window on
             m_encoder.appendSubpacket(m_out, QByteArrayView(m_chunk.constData() + at, len), end);
             at += len;
             m_position += len;
             m_sinceAck += len;
-            if (end == zm::ZCRCW) {
-                m_phase = Phase::WaitAck;
-                if (!last)
+            if (end == zm::ZCRCQ)
+                m_lastQuery = m_position;
+            if (end == zm::ZCRCW || (!last && windowFull())) {
+                if (end == zm::ZCRCW)
+                    m_phase = Phase::WaitAck;
+                if (!last) {
                     m_device->seek(m_position); // the rest of the chunk is read again
+                    eof = false;
+                }
                 break;
             }
         } while (at < n);
@@ -266,6 +300,11 @@ void ZmodemSender::pump()
         m_tries = 0;
         sendEof();
         return;
+    }
+    if (windowFull()) {
+        m_windowFull = true;
+        waitFor(m_timeouts.responseMs);
+        return; // a ZACK goes on
     }
     if (hasBacklogHook() && backlogFull())
         return; // remoteWritten() goes on
@@ -327,6 +366,8 @@ void ZmodemSender::onTimeout()
         sendEof();
     else if (m_phase == Phase::WaitAck)
         startAt(m_position - m_sinceAck);
+    else if (m_phase == Phase::Streaming && m_windowFull)
+        startAt(m_acked);
     else
         waitFor(m_timeouts.responseMs);
     if (m_phase == Phase::Offering)

@@ -2,6 +2,7 @@
 
 #include "zmodem/ZmodemSession.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <memory>
 
@@ -50,6 +51,14 @@ private:
     qint64 m_window = 0;    // receiver buffer size, 0 for full streaming
     qint64 m_sinceAck = 0;
     bool m_pumpQueued = false;
+    qint64 m_restartAt = -1;      // position of the last restart asked by ZRPOS
+    QElapsedTimer m_sinceRestart;
+    qint64 m_txWindow = 0;   // most unacknowledged bytes in flight, 0: no limit
+    qint64 m_acked = 0;      // position the receiver confirmed last
+    qint64 m_lastQuery = 0;  // position of the last ZCRCQ
+    bool m_windowFull = false;
+
+    bool windowFull() const { return m_txWindow > 0 && m_position - m_acked >= m_txWindow; }
     QByteArray m_chunk;
     QByteArray m_out;
 };
