@@ -13,6 +13,8 @@ PKGS=(
   # runtime peers used by the tests and benchmarks
   openssh-server openssh-client gnome-keyring libsecret-tools dbus dbus-x11 lrzsz
   xvfb xauth imagemagick iputils-ping python3 procps psmisc
+  # full-screen programs for looking at the terminal display by hand
+  htop vim
 )
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
