@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+// Lays out items left to right and wraps them onto new lines; hidden widgets
+// take no room.
+class FlowLayout : public QLayout {
+public:
+    FlowLayout(QWidget *parent, int hSpacing, int vSpacing);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSize() const override;
+    QSize sizeHint() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int place(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+    int m_hSpacing;
+    int m_vSpacing;
+};
