@@ -42,6 +42,8 @@ private slots:
     void clearBufferAndCursor();
     void highlightColours();
     void changeSignalOncePerWrite();
+    void randomInputKeepsGridConsistent_data();
+    void randomInputKeepsGridConsistent();
 };
 
 void TestEmulator::utf8SplitAcrossWrites_data()
@@ -405,6 +407,70 @@ void TestEmulator::changeSignalOncePerWrite()
     t.write("x");
     QVERIFY(t.screenLine(4).generation() > g1);
     QVERIFY(t.screenLine(10).generation() <= g1);
+}
+
+// Random mixes of text, wide characters, control sequences and resizes: the
+// grid must stay consistent (run under the sanitizers in CI).
+void TestEmulator::randomInputKeepsGridConsistent_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 7u, 99u, 4242u, 31337u, 12345u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestEmulator::randomInputKeepsGridConsistent()
+{
+    QFETCH(quint32, seed);
+    static const char *const pieces[] = {
+        "hello ", "中文字符", "\xF0\x9F\x98\x80", "e\xCC\x81", "\r\n", "\n", "\r", "\t", "\b", "\x1b[2J", "\x1b[K",
+        "\x1b[1K", "\x1b[J", "\x1b[3@", "\x1b[5P", "\x1b[2L", "\x1b[3M", "\x1b[4X", "\x1b[2S", "\x1b[3T", "\x1bM",
+        "\x1b" "D", "\x1b[3;7r", "\x1b[r", "\x1b[?1049h", "\x1b[?1049l", "\x1b[?47h", "\x1b[?47l", "\x1b[?6h",
+        "\x1b[?6l", "\x1b[?69h\x1b[3;9s", "\x1b[?69l", "\x1b[10;70H", "\x1b[999;999H", "\x1b[H", "\x1b[41m",
+        "\x1b[0m", "\x1b[38;2;1;2;3m", "\x1b[?7l", "\x1b[?7h", "\x1b#8", "\x1b[6n", "\xC3", "\xE4\xB8", "\xFF",
+        "\x1b[4h", "\x1b[4l", "\x1b" "7", "\x1b" "8",
+    };
+    const int piecesCount = int(sizeof(pieces) / sizeof(pieces[0]));
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    TerminalEmulator t(30, 10, 50);
+    t.setOutputHook([](const QByteArray &) {});
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray block;
+        const int n = 1 + next(12);
+        for (int i = 0; i < n; ++i)
+            block += pieces[next(piecesCount)];
+        t.write(block.left(next(int(block.size()) + 1)));
+        t.write(block.mid(block.size() / 2));
+        if (next(40) == 0)
+            t.resize(1 + next(60), 1 + next(30));
+        if (next(200) == 0)
+            t.highlightMatches(QRegularExpression(QStringLiteral("l+")), qRgb(1, 2, 3));
+        if (next(500) == 0)
+            t.clearBuffer();
+
+        QVERIFY(t.lineCount() >= t.rows());
+        QVERIFY(t.lineCount() <= t.rows() + (t.altScreen() ? 0 : t.scrollbackLimit()));
+        QCOMPARE(t.firstScreenLine(), t.lineCount() - t.rows());
+        const QPoint cur = t.cursorPosition();
+        QVERIFY2(cur.x() >= 0 && cur.x() < t.columns() && cur.y() >= 0 && cur.y() < t.rows(),
+                 qPrintable(QStringLiteral("round %1: %2,%3").arg(round).arg(cur.x()).arg(cur.y())));
+        for (int r = 0; r < t.rows(); ++r) {
+            const TermLine &l = t.screenLine(r);
+            QCOMPARE(l.size(), t.columns());
+            for (int c = 0; c < l.size(); ++c) {
+                // Every right half has its left half, and the other way round.
+                if (l.cells()[c].has(TermCell::WideTail))
+                    QVERIFY2(c > 0 && l.cells()[c - 1].has(TermCell::Wide), qPrintable(QStringLiteral("round %1").arg(round)));
+                if (l.cells()[c].has(TermCell::Wide))
+                    QVERIFY2(c + 1 < l.size() && l.cells()[c + 1].has(TermCell::WideTail),
+                             qPrintable(QStringLiteral("round %1").arg(round)));
+            }
+        }
+    }
+    const QString all = t.text(0, 0, t.lineCount() - 1, t.columns());
+    QVERIFY(all.count(QLatin1Char('\n')) < t.lineCount());
 }
 
 QTEST_GUILESS_MAIN(TestEmulator)

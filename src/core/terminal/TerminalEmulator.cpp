@@ -231,6 +231,12 @@ void TerminalEmulator::resize(int cols, int rows, int pixelWidth, int pixelHeigh
     rows = std::max(rows, 1);
     if (cols != m_cols || rows != m_rows) {
         vterm_set_size(m_vt, rows, cols); // calls onResize()
+        // libvterm keeps a scroll region's top (and left margin) beyond a
+        // smaller screen and then scrolls with negative sizes; start with
+        // full-screen margins, as xterm does after a resize. DECSC/DECRC keep
+        // the cursor where it was.
+        static const char resetMargins[] = "\x1b" "7\x1b[r\x1b[?69h\x1b[s\x1b[?69l\x1b" "8";
+        vterm_input_write(m_vt, resetMargins, sizeof resetMargins - 1);
         flushOutput();
         finishChange();
     }
@@ -266,7 +272,7 @@ QPoint TerminalEmulator::cursorPosition() const
 {
     VTermPos pos;
     vterm_state_get_cursorpos(m_state, &pos);
-    return QPoint(pos.col, pos.row);
+    return QPoint(std::clamp(pos.col, 0, m_cols - 1), std::clamp(pos.row, 0, m_rows - 1));
 }
 
 // ---- output to the host -------------------------------------------------
@@ -354,7 +360,7 @@ char32_t TerminalEmulator::clusterKey(const uint32_t *chars, int n)
 
 int TerminalEmulator::onPutGlyph(const uint32_t *chars, int width, int row, int col)
 {
-    if (col >= m_cols || row >= m_rows)
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return 1;
     markChanged();
     TermLine &line = active().screen(row);
@@ -417,6 +423,10 @@ int TerminalEmulator::onScrollRect(int startRow, int endRow, int startCol, int e
     if (startCol != 0 || endCol != m_cols || right != 0)
         return 0; // partial width: libvterm moves and erases cells through moverect/erase
     markChanged();
+    startRow = std::max(startRow, 0);
+    endRow = std::min(endRow, m_rows);
+    if (startRow >= endRow)
+        return 1;
     const int height = endRow - startRow;
     const TermCell blank = blankCell();
     if (down > 0 && startRow == 0 && !m_altActive) {
@@ -442,14 +452,21 @@ int TerminalEmulator::onMoveRect(int dRow0, int dRow1, int dCol0, int dCol1, int
     markChanged();
     LineRing &ring = active();
     const int h = dRow1 - dRow0;
-    const int w = dCol1 - dCol0;
+    // libvterm can hand out rectangles beyond the screen (a scroll region
+    // left over from a larger size); only the part inside is moved.
+    const int w = std::min({dCol1 - dCol0, m_cols - dCol0, m_cols - sCol0});
+    if (w <= 0 || dCol0 < 0 || sCol0 < 0)
+        return 1;
     auto copyRow = [&](int i) {
+        if (sRow0 + i < 0 || sRow0 + i >= m_rows || dRow0 + i < 0 || dRow0 + i >= m_rows)
+            return;
         TermLine &src = ring.screen(sRow0 + i);
         TermLine &dst = ring.screen(dRow0 + i);
         const TermCell *s = src.cells() + sCol0;
         TermCell *d = dst.mutableCells().data() + dCol0;
         std::memmove(static_cast<void *>(d), s, size_t(w) * sizeof(TermCell));
-        dst.clearHighlight(dCol0, dCol1);
+        repairWideCells(dst, dCol0 - 1, dCol0 + w + 1);
+        dst.clearHighlight(dCol0, dCol0 + w);
         dst.touch(m_generation);
     };
     if (dRow0 > sRow0) {
@@ -463,6 +480,22 @@ int TerminalEmulator::onMoveRect(int dRow0, int dRow1, int dCol0, int dCol1, int
     return 1;
 }
 
+// Blanks halves of double-width characters in columns [from, to) that lost
+// their other half (cells moved in or out of a part of the line).
+void TerminalEmulator::repairWideCells(TermLine &line, int from, int to)
+{
+    TermCell *cells = line.mutableCells().data();
+    const int n = line.size();
+    from = std::max(from, 0);
+    to = std::min(to, n);
+    for (int c = from; c < to; ++c) {
+        if ((cells[c].attrs & TermCell::Wide) && !(c + 1 < n && (cells[c + 1].attrs & TermCell::WideTail)))
+            cells[c] = blankCell();
+        else if ((cells[c].attrs & TermCell::WideTail) && !(c > 0 && (cells[c - 1].attrs & TermCell::Wide)))
+            cells[c] = blankCell();
+    }
+}
+
 int TerminalEmulator::onErase(int startRow, int endRow, int startCol, int endCol)
 {
     markChanged();
@@ -470,6 +503,8 @@ int TerminalEmulator::onErase(int startRow, int endRow, int startCol, int endCol
     const TermCell blank = blankCell();
     startCol = std::max(startCol, 0);
     endCol = std::min(endCol, m_cols);
+    if (startCol >= endCol)
+        return 1;
     for (int r = std::max(startRow, 0); r < std::min(endRow, m_rows); ++r) {
         TermLine &line = ring.screen(r);
         TermCell *cells = line.mutableCells().data();
@@ -505,6 +540,13 @@ int TerminalEmulator::onResize(int rows, int cols, int *deltaRow, int *deltaCol)
         int drop = oldRows - rows;
         int bottom = oldRows - 1;
         while (drop > 0 && bottom > keepRow && ring.at(top + bottom).usedLength() == 0) {
+            ring.popBack();
+            --bottom;
+            --drop;
+        }
+        // The cursor line must stay on the screen: if it is near the top,
+        // lines below it are given up as well.
+        while (drop > keepRow && bottom > keepRow) {
             ring.popBack();
             --bottom;
             --drop;

@@ -155,6 +155,7 @@ private:
     }
     QByteArray probe(const std::function<void()> &fn) const;
     void sendBytes(const QByteArray &bytes);
+    void repairWideCells(TermLine &line, int from, int to);
 
     // libvterm state callbacks
     int onPutGlyph(const uint32_t *chars, int width, int row, int col);
