@@ -1,6 +1,7 @@
 #include "app/InitialBinding.h"
 
 #include "app/Registry.h"
+#include "hosts/HostsLogic.h"
 #include "settings/AppearanceRestore.h"
 #include "store/HostStorage.h"
 
@@ -30,6 +31,7 @@ void InitialBinding::dependencies()
     //      registry.lazyPut<ItermLogic>();
     //      registry.lazyPut<HomeLogic>();
     //    CONTROLLERS: add each here when its library exists.
+    registry.lazyPut<HostsLogic>();
 
     // 4. The terminal background opacity.
     AppearanceRestore::restoreOpacity(*store);

@@ -1,6 +1,7 @@
 #include "hosts/HostForm.h"
 
 #include "app/I18n.h"
+#include "app/Paths.h"
 #include "hosts/FlowLayout.h"
 #include "hosts/HostsLogic.h"
 #include "hosts/RxBinding.h"
@@ -192,9 +193,11 @@ void HostForm::updateStyle()
     QString css = QStringLiteral(
         "QLineEdit, QComboBox, QPushButton#keyButton { background: %1; color: white; border: 1px solid rgba(255,255,255,12%);"
         " border-radius: 6px; padding: 0 8px; }"
+        "QComboBox::drop-down { border: none; width: 22px; }"
+        "QComboBox::down-arrow { image: url(%2); width: 10px; height: 6px; }"
         "QComboBox QAbstractItemView { background: %1; color: white; selection-background-color: rgba(255,255,255,20%); }"
         "QPushButton { background: rgba(255,255,255,10%); color: white; border: none; border-radius: 6px; }")
-                      .arg(bg);
+                      .arg(bg, Paths::asset(QStringLiteral("static/img/hosts_arrow_down.svg")));
     const QList<QPushButton *> buttons{m_connect, m_connectSave, m_sync, m_save, m_quit};
     for (QPushButton *b : buttons) {
         b->setStyleSheet(QStringLiteral("QPushButton:hover { background: %1; }").arg(b->property("hoverColor").toString()));

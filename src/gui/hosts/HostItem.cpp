@@ -63,9 +63,10 @@ HostItem::HostItem(HostsLogic *logic, int index, QWidget *parent)
     const GroupPtr group = h.group && !h.group->isEmpty() ? store->getGroupOneByUUID(*h.group) : nullptr;
     const QString groupName = group ? group->name : I18n::t(QStringLiteral("未分组"));
     m_group = cell(QString(), groupCell);
-    m_group->setMinimumWidth(50);
-    m_group->setMaximumWidth(100);
-    m_group->setText(m_group->fontMetrics().elidedText(groupName, Qt::ElideRight, 100));
+    m_group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    const QString shownName = m_group->fontMetrics().elidedText(groupName, Qt::ElideRight, 100);
+    m_group->setText(shownName);
+    m_group->setFixedWidth(qBound(50, m_group->fontMetrics().horizontalAdvance(shownName) + 2, 100));
     m_group->setToolTip(groupName);
     m_dot = new QWidget(groupCell);
     m_dot->setFixedSize(10, 10);
@@ -75,6 +76,7 @@ HostItem::HostItem(HostsLogic *logic, int index, QWidget *parent)
     groupRow->addWidget(m_group);
     groupRow->addWidget(m_dot);
     groupRow->addStretch(1);
+    groupCell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(groupCell, 2);
 
     const int ms = logic->state().pingOf(h.host);

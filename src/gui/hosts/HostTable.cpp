@@ -100,9 +100,10 @@ HostTable::HostTable(HostsLogic *logic, QWidget *parent) : QWidget(parent), m_lo
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#hostRows { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("hostRows"));
     m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
