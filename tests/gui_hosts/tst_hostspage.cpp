@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +37,9 @@ struct Page {
         logic.onInit();
         QObject::connect(&logic, &HostsLogic::openTermRequested, &logic, [this] { ++opened; });
     }
+    // Credential-store writes still under way finish before the store goes.
+    ~Page() { QCoro::waitFor(store.settleSecrets()); }
+
     void show()
     {
         page = std::make_unique<HostsPage>(&logic);

@@ -4,6 +4,7 @@
 #include "store/HostStorage.h"
 
 #include <QSignalSpy>
+#include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,9 @@ struct Fixture {
         if (init)
             logic.onInit();
     }
+
+    // Credential-store writes still under way finish before the store goes.
+    ~Fixture() { QCoro::waitFor(store.settleSecrets()); }
 
     SSHAccountPtr addHost(const QString &host, const QString &name = {}, const QString &user = QStringLiteral("root"))
     {
