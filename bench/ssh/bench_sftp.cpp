@@ -1,5 +1,6 @@
 // bench_sftp download|upload REMOTE LOCAL: one SFTP transfer over a fresh
-// connection to the test sshd as its key user; prints the seconds it took.
+// connection to the test sshd as its key user; prints the seconds it took and
+// the cipher and MAC that carried the data from the server ("2.5 aes128-ctr hmac-sha1").
 #include "ssh/SftpClient.h"
 #include "ssh/SshConnection.h"
 
@@ -38,14 +39,18 @@ static QCoro::Task<int> run(QString mode, QString remote, QString local)
     }
     QElapsedTimer t;
     t.start();
-    e = mode == QLatin1String("download") ? co_await s.value->download(remote, local)
-                                           : co_await s.value->upload(local, remote);
+    // Not a conditional expression: GCC 12 evaluates both co_await operands of ?:.
+    if (mode == QLatin1String("download"))
+        e = co_await s.value->download(remote, local);
+    else
+        e = co_await s.value->upload(local, remote);
     const double secs = t.nsecsElapsed() / 1e9;
     if (!e.ok()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(mode), qPrintable(e.message));
         co_return 1;
     }
-    std::printf("%.3f\n", secs);
+    const QString algorithms = co_await conn.inboundAlgorithms();
+    std::printf("%.3f %s\n", secs, qPrintable(algorithms));
     co_return 0;
 }
 

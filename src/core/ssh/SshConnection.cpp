@@ -135,6 +135,15 @@ QCoro::Task<SshError> SshConnection::connectToHost()
     co_return e;
 }
 
+QCoro::Task<QString> SshConnection::inboundAlgorithms()
+{
+    SshPromise<QString> p;
+    auto h = m_handle;
+    if (!h->post([h, p] { p.resolve(SshWorker::from(h)->inboundAlgorithms()); }))
+        p.resolve(QString());
+    co_return co_await p;
+}
+
 namespace {
 
 // Opens a channel on the worker and, when it works, makes its object here.

@@ -40,6 +40,10 @@ public:
     // The SFTP subsystem on this connection.
     QCoro::Task<SshResult<SftpClient *>> openSftp();
 
+    // Cipher and MAC in use for data from the server, as "aes128-ctr hmac-sha1";
+    // empty when not connected.
+    QCoro::Task<QString> inboundAlgorithms();
+
     bool isConnected() const { return m_connected; }
     // Ends the connection; closed() follows with Kind::Closed.
     void close();

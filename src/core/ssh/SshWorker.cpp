@@ -78,6 +78,16 @@ void SshWorker::schedule()
         m_pumpTimer->start();
 }
 
+QString SshWorker::inboundAlgorithms() const
+{
+    if (m_state != State::Ready || !m_session)
+        return {};
+    const char *cipher = ssh_get_cipher_in(m_session);
+    const char *mac = ssh_get_hmac_in(m_session);
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(cipher ? cipher : "none"),
+                                       QString::fromLatin1(mac ? mac : "none"));
+}
+
 void SshWorker::start(SshPromise<SshError> done)
 {
     if (m_state != State::Idle) {

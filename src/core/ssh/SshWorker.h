@@ -39,6 +39,8 @@ public:
 
     void start(SshPromise<SshError> done);
     bool isReady() const { return m_state == State::Ready; }
+    // "cipher mac" for data from the server; empty before the handshake.
+    QString inboundAlgorithms() const;
     SshError closeReason() const { return m_closeReason; }
 
     // Channels. The op's onOpened is called when it is usable or has failed.
