@@ -117,6 +117,20 @@ private slots:
         QVERIFY(tap.terminal.endsWith("$ ok\r\n"));
     }
 
+    void cancelGivesEveryByteBack()
+    {
+        // Cancelling a start that nobody answers: all of it is output, also
+        // a second start sequence inside it.
+        ZmodemMultiplexer mux;
+        Tap tap(mux);
+        const QByteArray text = "a" + zrqinit + "b" + zrqinit + "c";
+        mux.feedRemote(text);
+        QVERIFY(mux.transferActive());
+        mux.cancel();
+        QVERIFY(!mux.transferActive());
+        QCOMPARE(tap.terminal, text);
+    }
+
     void silentPeerAfterStartEnds()
     {
         // A real sender that goes quiet in the middle of a file: the wait is

@@ -77,7 +77,11 @@ void ZmodemMultiplexer::startSession(bool remoteSends, const QByteArray &rest)
                     emit toTerminal(rest.left(ZmodemStartScanner::sequenceLength));
                     rest.remove(0, ZmodemStartScanner::sequenceLength);
                 }
-                if (!rest.isEmpty())
+                if (rest.isEmpty())
+                    return;
+                if (m_cancelling)
+                    emit toTerminal(rest); // the user stopped it: no new start from these bytes
+                else
                     scan(rest);
             });
     m_session = session;
@@ -93,7 +97,7 @@ void ZmodemMultiplexer::writeFromTerminal(const QByteArray &bytes)
     }
     // Keystrokes would corrupt the transfer; Ctrl-C cancels it.
     if (bytes.contains('\x03'))
-        m_session->cancel();
+        cancel();
 }
 
 void ZmodemMultiplexer::remoteWritten()
@@ -104,6 +108,9 @@ void ZmodemMultiplexer::remoteWritten()
 
 void ZmodemMultiplexer::cancel()
 {
-    if (m_session)
-        m_session->cancel();
+    if (!m_session)
+        return;
+    m_cancelling = true;
+    m_session->cancel();
+    m_cancelling = false;
 }

@@ -62,4 +62,5 @@ private:
     ZmodemStartScanner m_scanner;
     ZmodemSession *m_session = nullptr;
     QTimer m_heldTimer;
+    bool m_cancelling = false;
 };
