@@ -43,6 +43,21 @@ MyTerm *ItermLogic::openTab(SSHAccountPtr account, const QString &wantedName, bo
     return term;
 }
 
+MyTerm *ItermLogic::openTab(SSHAccountPtr account, bool isLocal)
+{
+    const QString wanted = wantedName(account, isLocal);
+    return openTab(std::move(account), wanted, isLocal);
+}
+
+QString ItermLogic::wantedName(const SSHAccountPtr &account, bool isLocal)
+{
+    if (isLocal || !account)
+        return QStringLiteral("Bash");
+    if (account->name && !account->name->isEmpty())
+        return *account->name;
+    return account->host;
+}
+
 void ItermLogic::addTermsTitle(const QString &name)
 {
     if (!m_state.tabNames.items().contains(name))

@@ -31,6 +31,10 @@ public:
     // starts connecting), enters it in termViews, selects it and asks for
     // the terminal page. Returns the session (owned by this controller).
     MyTerm *openTab(SSHAccountPtr account, const QString &wantedName, bool isLocal);
+    // The same with the usual wanted name: "Bash" for a local shell, else
+    // the host record's name when it has one, else its address.
+    MyTerm *openTab(SSHAccountPtr account, bool isLocal);
+    static QString wantedName(const SSHAccountPtr &account, bool isLocal);
     // Puts the name at the front of the strip when absent, selects it and
     // asks for keyboard focus on its view.
     void addTermsTitle(const QString &name);

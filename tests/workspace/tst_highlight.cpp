@@ -1,0 +1,157 @@
+#include "records/HighlightItem.h"
+#include "terminal/TerminalEmulator.h"
+#include "workspace/HighlightColor.h"
+#include "workspace/Highlighter.h"
+
+#include <QTest>
+
+namespace {
+
+HighlightItemPtr rule(const QString &pattern, const QString &color)
+{
+    return std::make_shared<HighlightItem>("id", "rule", pattern, color);
+}
+
+// The highlighted cells of a line as a string: '.' for none, else the
+// first letter of the colour name in `names`.
+QString marks(const TerminalEmulator &t, int line, const QHash<QRgb, QChar> &names)
+{
+    QString out;
+    const TermLine &l = t.line(line);
+    for (int c = 0; c < l.size(); ++c) {
+        const QRgb h = l.highlightAt(c);
+        out += h ? names.value(h, QLatin1Char('?')) : QLatin1Char('.');
+    }
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out;
+}
+
+const QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+const QHash<QRgb, QChar> kNames{{kRed, 'R'}, {kGreen, 'G'}, {kBlue, 'B'}};
+} // namespace
+
+Q_DECLARE_METATYPE(QList<HighlightItemPtr>)
+
+class TestHighlight : public QObject {
+    Q_OBJECT
+private slots:
+    void colorText_data();
+    void colorText();
+    void colorsExactlyTheMatches();
+    void rulesInOrderAndSkipped_data();
+    void rulesInOrderAndSkipped();
+    void widePrefixKeepsCellsAligned();
+};
+
+void TestHighlight::colorText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("argb");
+    QTest::newRow("3 digits with #") << "#0F0" << true << 0xFF00FF00u;
+    QTest::newRow("3 digits") << "f80" << true << 0xFFFF8800u;
+    QTest::newRow("6 digits with #") << "#00FF15" << true << 0xFF00FF15u;
+    QTest::newRow("6 digits lower") << "2196f3" << true << 0xFF2196F3u;
+    QTest::newRow("8 digits") << "FF00FF00" << true << 0xFF00FF00u;
+    QTest::newRow("8 digits with #, alpha kept") << "#80123456" << true << 0x80123456u;
+    QTest::newRow("empty") << "" << false << 0u;
+    QTest::newRow("only #") << "#" << false << 0u;
+    QTest::newRow("2 digits") << "#F0" << false << 0u;
+    QTest::newRow("4 digits") << "F00F" << false << 0u;
+    QTest::newRow("5 digits") << "#F00F0" << false << 0u;
+    QTest::newRow("7 digits") << "1234567" << false << 0u;
+    QTest::newRow("9 digits") << "#123456789" << false << 0u;
+    QTest::newRow("not hex") << "#GG0000" << false << 0u;
+    QTest::newRow("two #") << "##F00" << false << 0u;
+    QTest::newRow("spaces") << " #F00" << false << 0u;
+    QTest::newRow("name") << "red" << false << 0u;
+}
+
+void TestHighlight::colorText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(uint, argb);
+    const auto c = HighlightColor::parse(text);
+    QCOMPARE(c.has_value(), valid);
+    if (valid) {
+        QCOMPARE(uint(*c), argb);
+        // What the settings page writes reads back the same.
+        QCOMPARE(HighlightColor::parse(HighlightColor::format(*c)), c);
+    }
+}
+
+void TestHighlight::colorsExactlyTheMatches()
+{
+    TerminalEmulator t(40, 5, 100);
+    // Old output that scrolled into the scrollback, then the screen.
+    t.write("error at start\r\nfine\r\nan error and error\r\n");
+    for (int i = 0; i < 10; ++i)
+        t.write("filler line\r\n");
+    t.write("xerrorx \x1b[44mERROR error\x1b[0m");
+    QVERIFY(t.firstScreenLine() > 3);
+
+    const int n = Highlighter::apply(t, {rule("error", "#F00")});
+    QCOMPARE(n, 5);
+    QCOMPARE(marks(t, 0, kNames), QString("RRRRR"));
+    QCOMPARE(marks(t, 1, kNames), QString());
+    QCOMPARE(marks(t, 2, kNames), QString("...RRRRR.....RRRRR"));
+    const int last = t.lineCount() - 1;
+    QCOMPARE(t.lineText(last), QString("xerrorx ERROR error"));
+    QCOMPARE(marks(t, last, kNames), QString(".RRRRR........RRRRR"));
+    // A coloured cell draws in the rule's colour on the default background.
+    const TermCell hit = t.line(last).cell(15);
+    QCOMPARE(hit.fg, TermColor::fromRgb(kRed));
+    QVERIFY(hit.bg.isDefault());
+    // Case-sensitive: "ERROR" keeps its own colours.
+    QCOMPARE(t.line(last).cell(9).bg, t.line(last).cells()[9].bg);
+    QVERIFY(!t.line(last).cell(9).bg.isDefault());
+
+    // A later pass without the rule takes its colours away.
+    Highlighter::apply(t, {});
+    QCOMPARE(marks(t, 2, kNames), QString());
+    QCOMPARE(marks(t, last, kNames), QString());
+}
+
+void TestHighlight::rulesInOrderAndSkipped_data()
+{
+    QTest::addColumn<QList<HighlightItemPtr>>("rules");
+    QTest::addColumn<QString>("expected");
+    const QString line = "warn: disk 90% full";
+    Q_UNUSED(line);
+    QTest::newRow("one rule") << QList{rule("disk", "#00F")} << "......BBBB";
+    QTest::newRow("later rule wins the overlap")
+        << QList{rule("disk \\d+%", "F00"), rule("\\d+", "#0F0")} << "......RRRRRGGR";
+    QTest::newRow("invalid pattern skipped, others apply")
+        << QList{rule("warn(", "#F00"), rule("full", "#00F")} << "...............BBBB";
+    QTest::newRow("invalid colour skipped, others apply")
+        << QList{rule("warn", "#F00F0"), rule("full", "#00F")} << "...............BBBB";
+    QTest::newRow("empty pattern colours nothing") << QList{rule("", "#F00"), rule("   ", "#0F0")} << "";
+    QTest::newRow("pattern trimmed") << QList{rule("  warn  ", "#F00")} << "RRRR";
+    QTest::newRow("pattern matching empty text") << QList{rule("x*", "#F00")} << "";
+    QTest::newRow("line anchors") << QList{rule("^warn|full$", "#0F0")} << "GGGG...........GGGG";
+}
+
+void TestHighlight::rulesInOrderAndSkipped()
+{
+    QFETCH(QList<HighlightItemPtr>, rules);
+    QFETCH(QString, expected);
+    TerminalEmulator t(40, 3, 10);
+    t.write("warn: disk 90% full");
+    Highlighter::apply(t, rules);
+    QCOMPARE(marks(t, 0, kNames), expected);
+}
+
+void TestHighlight::widePrefixKeepsCellsAligned()
+{
+    // Two double-width characters before the match: the match sits at text
+    // position 3 but at cell 5.
+    TerminalEmulator t(40, 3, 10);
+    t.write("\xe9\x94\x99\xe8\xaf\xaf error");
+    Highlighter::apply(t, {rule("error", "#F00")});
+    QCOMPARE(marks(t, 0, kNames), QString(".....RRRRR"));
+}
+
+QTEST_GUILESS_MAIN(TestHighlight)
+#include "tst_highlight.moc"
