@@ -28,17 +28,18 @@ struct Progress {
     ZmodemHandlers::TerminalWriter write;
     QString name;
     std::optional<qint64> size;
-    QString last;
+    qint64 shown = -1; // per mille last written
 
     void show(qint64 count)
     {
         if (!size || *size <= 0)
             return;
-        QString line = ZmodemHandlers::progressLine(name, count, *size);
-        if (line != last) {
-            write(line);
-            last = std::move(line);
-        }
+        // Cheap test first: the text only changes with the tenth of a percent.
+        const qint64 perMille = qint64(double(count) / double(*size) * 1000.0 + 0.5);
+        if (perMille == shown)
+            return;
+        shown = perMille;
+        write(ZmodemHandlers::progressLine(name, count, *size));
     }
 };
 
@@ -110,7 +111,7 @@ QCoro::Task<void> ZmodemHandlers::_handleFileOffer(ZmodemIncomingFile *offerPtr)
         write(QStringLiteral("\r\033[K") + I18n::t("同名文件已存在，另存为: ") + printable(savedName) + QStringLiteral("\r\n"));
 
     const QString shown = printable(info.name);
-    auto progress = std::make_shared<Progress>(Progress{write, shown, info.size, {}});
+    auto progress = std::make_shared<Progress>(Progress{write, shown, info.size});
     auto count = std::make_shared<qint64>(0);
     QObject::connect(offer, &ZmodemIncomingFile::finished, offer, [file, write, shown, progress, count](bool ok) {
         if (ok && file->flush()) {
@@ -157,7 +158,7 @@ QCoro::Task<QList<ZmodemOutgoingFile>> ZmodemHandlers::_handleFileRequest()
             return nullptr;
         return file;
     };
-    auto progress = std::make_shared<Progress>(Progress{write, printable(name), out.info.size, {}});
+    auto progress = std::make_shared<Progress>(Progress{write, printable(name), out.info.size});
     // The line shows how much of the whole file the receiver has, also
     // after a resume.
     out.progress = [progress](qint64 offset, qint64 sent) { progress->show(offset + sent); };
