@@ -49,6 +49,28 @@ QByteArray makeBlock()
 struct Result {
     double seconds = 0;
     quint64 frames = 0;
+    Result &operator+=(const Result &o)
+    {
+        seconds += o.seconds;
+        frames += o.frames;
+        return *this;
+    }
+};
+
+// Adds up the time spent in paintEvent().
+class TimedDisplay : public TerminalDisplay {
+public:
+    using TerminalDisplay::TerminalDisplay;
+    qint64 paintNanos = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QElapsedTimer t;
+        t.start();
+        TerminalDisplay::paintEvent(event);
+        paintNanos += t.nsecsElapsed();
+    }
 };
 
 // Feeds `total` bytes to the terminal the way a session does: the producer
@@ -91,23 +113,29 @@ int main(int argc, char **argv)
     const QByteArray block = makeBlock();
 
     TerminalEmulator shown(80, 24, 1000);
-    TerminalDisplay display(&shown);
+    TimedDisplay display(&shown);
     display.resize(1000, 640);
     display.show();
     QApplication::processEvents();
 
     // The emulator alone, at the same grid size.
     TerminalEmulator alone(shown.columns(), shown.rows(), 1000);
-    const Result base = flood(alone, nullptr, block, total);
-    const Result withView = flood(shown, &display, block, total);
+    // Alternating rounds, so that both see the same load of the machine.
+    constexpr int rounds = 8;
+    Result base, withView;
+    for (int i = 0; i < rounds; ++i) {
+        base += flood(alone, nullptr, block, total / rounds);
+        withView += flood(shown, &display, block, total / rounds);
+    }
 
     const double mb = total / 1e6;
     const double rateAlone = mb / base.seconds;
     const double rateShown = mb / withView.seconds;
     const double fps = withView.frames / withView.seconds;
-    std::fprintf(stderr, "grid %dx%d, alone %.2f s (%.1f MB/s), shown %.2f s (%.1f MB/s), %llu frames\n", shown.columns(),
-                 shown.rows(), base.seconds, rateAlone, withView.seconds, rateShown,
-                 static_cast<unsigned long long>(withView.frames));
+    std::fprintf(stderr, "grid %dx%d, alone %.2f s (%.1f MB/s), shown %.2f s (%.1f MB/s), %llu frames, %.2f ms per paint\n",
+                 shown.columns(), shown.rows(), base.seconds, rateAlone, withView.seconds, rateShown,
+                 static_cast<unsigned long long>(withView.frames),
+                 withView.frames ? display.paintNanos / 1e6 / double(withView.frames) : 0.0);
     std::printf("flood-fps: %.1f frames/s, ratio %.2f\n", fps, fps / 30.0);
     std::printf("flood-end-to-end: %.1f MB/s, ratio %.2f\n", rateShown, rateShown / rateAlone);
     return 0;

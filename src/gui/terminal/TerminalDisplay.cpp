@@ -21,6 +21,10 @@
 namespace {
 
 constexpr int kFrameMs = 16;
+// While output keeps coming, frames are spaced a little further apart so that
+// drawing takes less of the time the emulator needs to keep up.
+constexpr int kStreamFrameMs = 25;
+constexpr int kStreamGapMs = 50;
 constexpr int kAutoScrollLines = 7;
 constexpr int kAutoScrollMs = 177;
 constexpr int kWheelLinesPerStep = 3;
@@ -250,8 +254,9 @@ void TerminalDisplay::scheduleFrame()
 {
     if (m_frameTimer.isActive())
         return;
-    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMs;
-    m_frameTimer.start(int(std::max<qint64>(0, kFrameMs - since)));
+    const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kStreamGapMs;
+    const int interval = since < kStreamGapMs ? kStreamFrameMs : kFrameMs;
+    m_frameTimer.start(int(std::max<qint64>(0, interval - since)));
 }
 
 void TerminalDisplay::fullRepaint()

@@ -23,8 +23,9 @@ class TerminalEmulator;
 // Drawing follows the terminal theme and text style of Appearance on a fixed
 // cell grid inside margins of 8 (left), 15 (top), 30 (right) and 30 (bottom)
 // pixels; the column and row counts follow the widget's size and go to the
-// emulator's resize(). Output is repainted at most once per frame (16 ms) and
-// only in the rows whose lines changed.
+// emulator's resize(). Output is repainted at most once per frame (16 ms;
+// 25 ms while output keeps streaming) and only in the rows whose lines
+// changed.
 //
 // Keys and input-method text go to the emulator (every key event is first
 // offered to the key hook). The wheel scrolls the scrollback; the view stays
