@@ -1,6 +1,8 @@
 #include "app/AppFont.h"
 #include "app/Registry.h"
 #include "app/Startup.h"
+#include "app/Velkor.h"
+#include "menu/MainView.h"
 #include "ui/WidgetDialogService.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
     int status = 0;
     {
         Startup startup;
+        // MENU: the menu column and the page area go into the window once it exists.
+        QObject::connect(&startup, &Startup::windowShown, &startup, [&startup] { MainView::attach(startup.window()); });
         // Runs until its first wait; the rest continues inside the event loop.
         auto started = startup.run();
         status = app.exec();

@@ -1,0 +1,5 @@
+#include "menu/MenuState.h"
+
+#include "menu/PageKeys.h"
+
+MenuState::MenuState() : currentMenu(PageKeys::Hosts) {}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+// The page shown for a page key whose page is not part of this build yet.
+class EmptyPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmptyPage(const QString &pageKey, QWidget *parent = nullptr);
+
+    QString pageKey() const { return m_key; }
+
+private:
+    QString m_key;
+};
