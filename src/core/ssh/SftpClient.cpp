@@ -123,21 +123,21 @@ QCoro::Task<SshError> SftpClient::download(QString remotePath, QString localPath
     onSession(h, m_id, p, closedError(), [h, p, remotePath, localPath, progress](SftpSession &s) {
         auto file = std::make_shared<QFile>(localPath);
         auto poster = std::make_shared<ProgressPoster>(ProgressPoster{h, progress});
-        auto sink = [file](const QByteArray &block) {
-            if (!file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        auto sink = [file](QByteArrayView block) {
+            if (!file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
                 return false;
-            return file->write(block) == block.size();
+            return file->write(block.data(), block.size()) == block.size();
         };
         s.download(
             remotePath,
-            [sink, poster](const QByteArray &block, qint64 done, qint64 total) {
+            [sink, poster](QByteArrayView block, qint64 done, qint64 total) {
                 if (!sink(block))
                     return false;
                 (*poster)(done, total);
                 return true;
             },
             [p, file, poster, localPath](SshError e) {
-                if (e.ok() && !file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                if (e.ok() && !file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
                     e = SshError::make(SshError::Kind::Protocol, QStringLiteral("Cannot write %1").arg(localPath));
                 if (file->isOpen() && !file->flush() && e.ok())
                     e = SshError::make(SshError::Kind::Protocol, QStringLiteral("Cannot write %1").arg(localPath));
@@ -165,8 +165,8 @@ QCoro::Task<SshError> SftpClient::upload(QString localPath, QString remotePath, 
         auto readFailed = std::make_shared<bool>(false);
         s.upload(
             remotePath, total,
-            [file, readFailed](std::function<void(QByteArray)> give) {
-                QByteArray block = file->read(SftpSession::kWriteChunk);
+            [file, readFailed](int maxBytes, std::function<void(QByteArray)> give) {
+                QByteArray block = file->read(maxBytes);
                 if (block.isEmpty() && !file->atEnd())
                     *readFailed = true;
                 give(block);
@@ -190,8 +190,8 @@ QCoro::Task<SshError> SftpClient::read(QString remotePath, std::function<void(co
     onSession(h, m_id, p, closedError(), [h, p, remotePath, onBlock](SftpSession &s) {
         s.download(
             remotePath,
-            [h, onBlock](const QByteArray &block, qint64 done, qint64) {
-                h->toHome([onBlock, block, done] { onBlock(block, done); });
+            [h, onBlock](QByteArrayView view, qint64 done, qint64) {
+                h->toHome([onBlock, block = view.toByteArray(), done] { onBlock(block, done); });
                 return true;
             },
             [p](SshError e) { p.resolve(e); });
@@ -208,7 +208,7 @@ QCoro::Task<SshError> SftpClient::write(QString remotePath, std::function<QByteA
         auto poster = std::make_shared<ProgressPoster>(ProgressPoster{h, progress});
         s.upload(
             remotePath, -1,
-            [h, id, next](std::function<void(QByteArray)> give) {
+            [h, id, next](int, std::function<void(QByteArray)> give) {
                 // next() runs on the caller's thread; its block comes back here.
                 h->toHome([h, id, next, give] {
                     QByteArray block = next();

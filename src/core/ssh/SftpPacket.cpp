@@ -78,13 +78,18 @@ quint64 Reader::u64()
 
 QByteArray Reader::str()
 {
+    return bytes().toByteArray();
+}
+
+QByteArrayView Reader::bytes()
+{
     const quint32 n = u32();
     if (!m_ok || qint64(m_pos) + n > m_d.size()) {
         m_ok = false;
         return {};
     }
-    QByteArray s = m_d.mid(m_pos, int(n));
-    m_pos += int(n);
+    const QByteArrayView s = m_d.sliced(m_pos, n);
+    m_pos += n;
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "SshTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // SFTP version 3 message encoding (draft-ietf-secsh-filexfer-02).
@@ -13,6 +14,7 @@ enum : quint8 {
     Opendir = 11, Readdir = 12, Remove = 13, Mkdir = 14, Rmdir = 15, Realpath = 16, Stat = 17,
     Rename = 18,
     Status = 101, Handle = 102, Data = 103, Name = 104, Attrs = 105,
+    Extended = 200, ExtendedReply = 201,
 };
 enum : quint32 { FxOk = 0, FxEof = 1, FxNoSuchFile = 2, FxPermissionDenied = 3, FxFailure = 4 };
 enum : quint32 { OpenRead = 0x1, OpenWrite = 0x2, OpenAppend = 0x4, OpenCreate = 0x8, OpenTruncate = 0x10 };
@@ -34,21 +36,25 @@ private:
     QByteArray m_data;
 };
 
-// Reads SSH wire types; ok() turns false on the first short read.
+// Reads SSH wire types from bytes that outlive it; ok() turns false on the
+// first short read.
 class Reader {
 public:
-    explicit Reader(const QByteArray &d, int pos = 0) : m_d(d), m_pos(pos) {}
+    explicit Reader(QByteArrayView d, qsizetype pos = 0) : m_d(d), m_pos(pos) {}
     quint8 u8();
     quint32 u32();
     quint64 u64();
     QByteArray str();
+    // A string's bytes in place: valid as long as the bytes read from.
+    QByteArrayView bytes();
+    bool atEnd() const { return m_pos >= m_d.size(); }
     // Fills the attribute fields of e (not its name).
     void attrs(SftpEntry &e);
     bool ok() const { return m_ok; }
 
 private:
-    const QByteArray &m_d;
-    int m_pos = 0;
+    QByteArrayView m_d;
+    qsizetype m_pos = 0;
     bool m_ok = true;
 };
 

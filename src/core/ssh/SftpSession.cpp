@@ -15,6 +15,7 @@ struct SftpSession::Download {
     qint64 total = -1;
     qint64 nextOffset = 0;   // next offset to ask for
     qint64 delivered = 0;    // bytes handed to the sink, in order
+    quint32 chunk = 0;       // bytes asked for per request
     int inFlight = 0;
     bool eof = false;
     bool finished = false;
@@ -31,6 +32,8 @@ struct SftpSession::Upload {
     qint64 total = -1;
     qint64 offset = 0;    // bytes sent
     qint64 confirmed = 0; // bytes the server acknowledged
+    QByteArray pending;   // the source's last block, sent in pieces of the write size
+    qsizetype pendingPos = 0;
     int inFlight = 0;
     bool fetching = false;
     bool sourceDone = false;
@@ -63,7 +66,6 @@ void SftpSession::fail(SshError why)
         r(why);
     auto pending = std::move(m_pending);
     m_pending.clear();
-    Reader empty(QByteArray{});
     for (auto &[id, reply] : pending) {
         QByteArray none;
         Reader r(none);
@@ -71,61 +73,129 @@ void SftpSession::fail(SshError why)
     }
 }
 
-void SftpSession::send(quint8 type, const Writer &body, Reply reply)
+void SftpSession::send(quint8 type, const Writer &body, Reply reply, QByteArrayView tail)
 {
     if (m_failed) {
-        QByteArray none;
-        Reader r(none);
+        Reader r(QByteArrayView{});
         reply(0, r);
         return;
     }
     const quint32 id = m_nextId++;
-    Writer w;
-    w.u32(id);
-    QByteArray packet = w.bytes() + body.bytes();
-    Writer wrapped;
     m_pending[id] = std::move(reply);
-    // Length and type in front of id and body.
+    // Length, type and id in front of the body.
+    const QByteArray &b = body.bytes();
+    char head[9];
+    qToBigEndian(quint32(5 + b.size() + tail.size()), head);
+    head[4] = char(type);
+    qToBigEndian(id, head + 5);
     QByteArray out;
-    out.reserve(packet.size() + 5);
-    char len[4];
-    qToBigEndian(quint32(packet.size() + 1), len);
-    out.append(len, 4);
-    out.append(char(type));
-    out.append(packet);
-    m_worker->write(m_channelId, out);
+    out.reserve(9 + b.size() + tail.size());
+    out.append(head, 9);
+    out.append(b);
+    out.append(tail);
+    m_worker->write(m_channelId, std::move(out));
 }
 
-void SftpSession::onData(const QByteArray &data)
+namespace {
+constexpr quint32 kMaxPacket = 16 * 1024 * 1024;
+}
+
+void SftpSession::onData(QByteArrayView data)
 {
-    m_in.append(data);
-    int pos = 0;
-    while (m_in.size() - pos >= 4) {
-        const quint32 len = qFromBigEndian<quint32>(m_in.constData() + pos);
-        if (len > 16 * 1024 * 1024) {
+    // Whole packets are handled where they lie; only a packet split across
+    // reads is gathered in m_in first.
+    while (!data.isEmpty() && !m_failed) {
+        if (!m_in.isEmpty() || data.size() < 4) {
+            if (m_in.size() < 4) {
+                const qsizetype take = std::min<qsizetype>(4 - m_in.size(), data.size());
+                m_in.append(data.first(take));
+                data = data.sliced(take);
+                if (m_in.size() < 4)
+                    return;
+            }
+            const quint32 len = qFromBigEndian<quint32>(m_in.constData());
+            if (len > kMaxPacket) {
+                fail(SshError::make(SshError::Kind::Protocol, QStringLiteral("SFTP packet too large")));
+                return;
+            }
+            const qsizetype whole = 4 + qsizetype(len);
+            m_in.reserve(whole);
+            const qsizetype take = std::min<qsizetype>(whole - m_in.size(), data.size());
+            m_in.append(data.first(take));
+            data = data.sliced(take);
+            if (m_in.size() < whole)
+                return;
+            handlePacket(QByteArrayView(m_in).sliced(4));
+            m_in.resize(0); // keeps the room for the next split packet
+            continue;
+        }
+        const quint32 len = qFromBigEndian<quint32>(data.data());
+        if (len > kMaxPacket) {
             fail(SshError::make(SshError::Kind::Protocol, QStringLiteral("SFTP packet too large")));
             return;
         }
-        if (m_in.size() - pos - 4 < qint64(len))
-            break;
-        handlePacket(m_in.mid(pos + 4, int(len)));
-        pos += 4 + int(len);
-        if (m_failed)
+        if (data.size() - 4 < qsizetype(len)) {
+            m_in.reserve(4 + qsizetype(len));
+            m_in.append(data);
             return;
+        }
+        handlePacket(data.sliced(4, len));
+        data = data.sliced(4 + qsizetype(len));
     }
-    m_in.remove(0, pos);
 }
 
-void SftpSession::handlePacket(const QByteArray &packet)
+void SftpSession::handleVersion(Reader &r)
+{
+    const quint32 version = r.u32();
+    qCDebug(lcSsh) << "sftp version" << version;
+    if (!r.ok() || version < 3) {
+        if (auto ready = std::move(m_ready))
+            ready(SshError::make(SshError::Kind::Protocol, QStringLiteral("Unsupported SFTP version %1").arg(version)));
+        return;
+    }
+    bool limits = false;
+    while (r.ok() && !r.atEnd()) {
+        const QByteArrayView name = r.bytes();
+        const QByteArrayView data = r.bytes();
+        if (r.ok() && name == QByteArrayView("limits@openssh.com") && data == QByteArrayView("1"))
+            limits = true;
+    }
+    if (!limits) {
+        if (auto ready = std::move(m_ready))
+            ready(SshError::none());
+        return;
+    }
+    // The server tells how much one read or write may carry.
+    Writer w;
+    w.str(QByteArrayLiteral("limits@openssh.com"));
+    send(Extended, w, [this](quint8 type, Reader &r) {
+        if (type == ExtendedReply) {
+            const quint64 packet = r.u64();
+            const quint64 read = r.u64();
+            const quint64 write = r.u64();
+            if (r.ok()) {
+                // Zero means the server did not say.
+                quint64 writeCap = kMaxChunk;
+                if (packet > 1024)
+                    writeCap = std::min<quint64>(writeCap, packet - 1024);
+                if (read > 0)
+                    m_readChunk = int(std::min<quint64>(read, kMaxChunk));
+                if (write > 0)
+                    m_writeChunk = int(std::min<quint64>(write, writeCap));
+                qCDebug(lcSsh) << "sftp limits: read" << read << "write" << write << "packet" << packet;
+            }
+        }
+        if (auto ready = std::move(m_ready))
+            ready(type == 0 ? m_failure : SshError::none());
+    });
+}
+
+void SftpSession::handlePacket(QByteArrayView packet)
 {
     Reader r(packet);
     const quint8 type = r.u8();
     if (type == Version) {
-        const quint32 version = r.u32();
-        qCDebug(lcSsh) << "sftp version" << version;
-        if (auto ready = std::move(m_ready))
-            ready(version >= 3 ? SshError::none()
-                               : SshError::make(SshError::Kind::Protocol, QStringLiteral("Unsupported SFTP version %1").arg(version)));
+        handleVersion(r);
         return;
     }
     const quint32 id = r.u32();
@@ -311,6 +381,7 @@ void SftpSession::download(const QString &path, Sink sink, std::function<void(Ss
                 if (e.size != quint64(-1))
                     d->total = qint64(e.size);
             }
+            d->chunk = quint32(m_readChunk);
             issueReads(d);
         });
     });
@@ -320,59 +391,63 @@ void SftpSession::issueReads(const std::shared_ptr<Download> &d)
 {
     while (!d->finished && !d->eof && d->inFlight < kReadsInFlight && d->error.ok()) {
         const qint64 offset = d->nextOffset;
-        const quint32 len = kReadChunk;
-        d->nextOffset += len;
-        ++d->inFlight;
-        Writer w;
-        w.str(d->handle).u64(quint64(offset)).u32(len);
-        send(Read, w, [this, d, offset, len](quint8 type, Reader &r) {
-            --d->inFlight;
-            if (d->finished)
-                return;
-            if (type == Data) {
-                QByteArray data = r.str();
-                if (quint32(data.size()) < len && data.size() > 0) {
-                    // A short read: ask for the rest of this range on its own.
-                    const qint64 restOffset = offset + data.size();
-                    const quint32 restLen = len - quint32(data.size());
-                    ++d->inFlight;
-                    Writer w;
-                    w.str(d->handle).u64(quint64(restOffset)).u32(restLen);
-                    // Reuse the same handling by treating the rest as one more read.
-                    send(Read, w, [this, d, restOffset](quint8 t2, Reader &r2) {
-                        --d->inFlight;
-                        if (d->finished)
-                            return;
-                        if (t2 == Data) {
-                            d->early[restOffset] = r2.str();
-                        } else if (t2 == Status) {
-                            const quint32 code = r2.u32();
-                            if (code == FxEof)
-                                d->eof = true;
-                            else if (d->error.ok())
-                                d->error = statusError(code, QString::fromUtf8(r2.str()), d->path);
-                        } else if (d->error.ok()) {
-                            d->error = replyError(t2, r2, d->path, m_failure);
-                        }
-                        finishDownload(d, SshError::none());
-                    });
-                }
-                if (!data.isEmpty())
-                    d->early[offset] = std::move(data);
-            } else if (type == Status) {
-                const quint32 code = r.u32();
-                if (code == FxEof)
-                    d->eof = true;
-                else if (d->error.ok())
-                    d->error = statusError(code, QString::fromUtf8(r.str()), d->path);
-            } else if (d->error.ok()) {
-                d->error = replyError(type, r, d->path, m_failure);
-                if (d->error.ok())
-                    d->error = SshError::make(SshError::Kind::Protocol, d->path);
-            }
-            finishDownload(d, SshError::none());
-        });
+        d->nextOffset += d->chunk;
+        requestRange(d, offset, d->chunk);
     }
+}
+
+void SftpSession::requestRange(const std::shared_ptr<Download> &d, qint64 offset, quint32 length)
+{
+    ++d->inFlight;
+    Writer w;
+    w.str(d->handle).u64(quint64(offset)).u32(length);
+    send(Read, w, [this, d, offset, length](quint8 type, Reader &r) {
+        --d->inFlight;
+        if (d->finished)
+            return;
+        if (type == Data) {
+            const QByteArrayView data = r.bytes();
+            if (!r.ok() || data.isEmpty() || quint64(data.size()) > length) {
+                if (d->error.ok())
+                    d->error = SshError::make(SshError::Kind::Protocol, d->path + QStringLiteral(": malformed read reply"));
+            } else {
+                if (quint64(data.size()) < length) {
+                    // Less than asked: the end of the file or the most the
+                    // server sends at once. The rest is asked for on its own;
+                    // short of the end, later requests ask for no more.
+                    const qint64 end = offset + data.size();
+                    if (d->total >= 0 && end < d->total && quint32(data.size()) < d->chunk)
+                        d->chunk = quint32(data.size());
+                    requestRange(d, end, length - quint32(data.size()));
+                }
+                accept(d, offset, data);
+            }
+        } else if (type == Status) {
+            const quint32 code = r.u32();
+            if (code == FxEof)
+                d->eof = true;
+            else if (d->error.ok())
+                d->error = statusError(code, QString::fromUtf8(r.str()), d->path);
+        } else if (d->error.ok()) {
+            d->error = replyError(type, r, d->path, m_failure);
+            if (d->error.ok())
+                d->error = SshError::make(SshError::Kind::Protocol, d->path);
+        }
+        finishDownload(d, SshError::none());
+    });
+}
+
+void SftpSession::accept(const std::shared_ptr<Download> &d, qint64 offset, QByteArrayView data)
+{
+    if (!d->error.ok())
+        return;
+    if (offset != d->delivered) {
+        d->early.emplace(offset, data.toByteArray()); // ahead of a gap: kept until the gap fills
+        return;
+    }
+    d->delivered += data.size();
+    if (!d->sink(data, d->delivered, d->total))
+        d->error = SshError::make(SshError::Kind::Protocol, QStringLiteral("Cannot store %1").arg(d->path));
 }
 
 void SftpSession::finishDownload(const std::shared_ptr<Download> &d, SshError)
@@ -380,7 +455,7 @@ void SftpSession::finishDownload(const std::shared_ptr<Download> &d, SshError)
     // Hand over every block that continues the file.
     for (auto it = d->early.begin(); it != d->early.end() && it->first == d->delivered; it = d->early.erase(it)) {
         d->delivered += it->second.size();
-        if (d->error.ok() && !d->sink(it->second, d->delivered, d->total))
+        if (d->error.ok() && !d->sink(QByteArrayView(it->second), d->delivered, d->total))
             d->error = SshError::make(SshError::Kind::Protocol, QStringLiteral("Cannot store %1").arg(d->path));
     }
     if (!d->error.ok() || d->eof) {
@@ -422,14 +497,23 @@ void SftpSession::issueWrites(const std::shared_ptr<Upload> &u)
 {
     if (u->finished)
         return;
-    if (!u->error.ok() || u->sourceDone) {
+    while (u->error.ok() && u->inFlight < kWritesInFlight && u->pendingPos < u->pending.size()) {
+        const qsizetype n = std::min<qsizetype>(m_writeChunk, u->pending.size() - u->pendingPos);
+        sendWrite(u, QByteArrayView(u->pending).sliced(u->pendingPos, n));
+        u->pendingPos += n;
+    }
+    if (u->pendingPos >= u->pending.size()) {
+        u->pending.clear();
+        u->pendingPos = 0;
+    }
+    if (!u->error.ok() || (u->sourceDone && u->pending.isEmpty())) {
         finishUpload(u, SshError::none());
         return;
     }
-    if (u->fetching || u->inFlight >= kWritesInFlight)
+    if (u->fetching || u->inFlight >= kWritesInFlight || !u->pending.isEmpty())
         return;
     u->fetching = true;
-    u->source([this, u](QByteArray block) {
+    u->source(m_writeChunk, [this, u](QByteArray block) {
         u->fetching = false;
         if (u->finished)
             return;
@@ -438,13 +522,23 @@ void SftpSession::issueWrites(const std::shared_ptr<Upload> &u)
             finishUpload(u, SshError::none());
             return;
         }
-        const qint64 offset = u->offset;
-        const qint64 len = block.size();
-        u->offset += len;
-        ++u->inFlight;
-        Writer w;
-        w.str(u->handle).u64(quint64(offset)).str(block);
-        send(Write, w, [this, u, len](quint8 type, Reader &r) {
+        u->pending = std::move(block);
+        u->pendingPos = 0;
+        issueWrites(u);
+    });
+}
+
+void SftpSession::sendWrite(const std::shared_ptr<Upload> &u, QByteArrayView block)
+{
+    const qint64 offset = u->offset;
+    const qint64 len = block.size();
+    u->offset += len;
+    ++u->inFlight;
+    Writer w;
+    w.str(u->handle).u64(quint64(offset)).u32(quint32(len));
+    send(
+        Write, w,
+        [this, u, len](quint8 type, Reader &r) {
             --u->inFlight;
             SshError e = replyError(type, r, u->path, m_failure);
             if (!e.ok() && u->error.ok())
@@ -453,9 +547,8 @@ void SftpSession::issueWrites(const std::shared_ptr<Upload> &u)
             if (u->progress && e.ok())
                 u->progress(u->confirmed);
             issueWrites(u);
-        });
-        issueWrites(u);
-    });
+        },
+        block);
 }
 
 void SftpSession::finishUpload(const std::shared_ptr<Upload> &u, SshError)

@@ -35,13 +35,17 @@ struct SshChannelOp {
 
     // Completes the opening: an empty error when the channel is usable.
     std::function<void(SshError)> onOpened;
-    // Internal consumers (exec, SFTP) take data here instead of the caller's thread.
-    std::function<void(const QByteArray &)> sink;
+    // Internal consumers (exec, SFTP) take data here instead of the caller's
+    // thread; the bytes are valid during the call only.
+    std::function<void(QByteArrayView)> sink;
     std::function<void(SshError)> onClosed; // internal consumers only
 
     bool attached = false; // the caller's object exists; reading may start
     bool autoAck = false;
     qint64 unacked = 0;
+    // Bytes the server may still send before libssh has to widen the window
+    // again (a lower bound: libssh may widen it on its own).
+    qint64 windowLeft = 0;
     QByteArray out;       // interactive or stream writes, in order
     bool eofQueued = false;
     bool eofSent = false;

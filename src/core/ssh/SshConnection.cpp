@@ -209,7 +209,7 @@ QCoro::Task<SshResult<SshExecResult>> SshConnection::exec(QString command)
             op->command = command.toUtf8();
             op->attached = true;
             auto out = std::make_shared<QByteArray>();
-            op->sink = [out](const QByteArray &d) { out->append(d); };
+            op->sink = [out](QByteArrayView d) { out->append(d); };
             SshChannelOp *raw = op.get();
             op->onOpened = [p](SshError e) {
                 if (!e.ok())
@@ -256,7 +256,7 @@ QCoro::Task<SshResult<SftpClient *>> SshConnection::openSftp()
             op->type = SshChannelOp::Type::Subsystem;
             op->command = "sftp";
             op->attached = true;
-            op->sink = [h, id](const QByteArray &d) {
+            op->sink = [h, id](QByteArrayView d) {
                 if (auto *s = SshWorker::from(h)->sftp(id))
                     s->onData(d);
             };

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -24,8 +25,13 @@ constexpr const char *kHostKeys =
 constexpr const char *kCiphers = "aes128-ctr,aes128-cbc,aes256-ctr,aes256-cbc";
 constexpr const char *kMacs = "hmac-sha1,hmac-sha2-256,hmac-sha2-512";
 
-// Large reads let libssh grow the channel's receive window.
-constexpr int kReadCount = 2 * 1024 * 1024;
+// A read of more than is buffered makes libssh widen the channel's receive
+// window to that size. Streams shown to the user keep it at 2 MiB so that an
+// interrupted flood stops soon; bulk channels (SFTP, exec) get more room, so
+// the server keeps sending while this thread is busy elsewhere.
+constexpr qint64 kStreamWindow = 2 * 1024 * 1024;
+constexpr qint64 kBulkWindow = 8 * 1024 * 1024;
+constexpr qint64 kReadCount = std::max(kStreamWindow, kBulkWindow);
 // Bytes one channel may deliver in one pump before others get a turn.
 constexpr qint64 kPumpBudget = 4 * 1024 * 1024;
 
@@ -698,7 +704,7 @@ bool SshWorker::stepOpening(SshChannelOp &op)
     return true;
 }
 
-void SshWorker::deliver(SshChannelOp &op, QByteArray data, bool isStderr)
+void SshWorker::deliver(SshChannelOp &op, QByteArrayView data, bool isStderr)
 {
     if (op.sink) {
         if (!isStderr)
@@ -708,9 +714,9 @@ void SshWorker::deliver(SshChannelOp &op, QByteArray data, bool isStderr)
     if (!op.autoAck)
         op.unacked += data.size();
     auto link = op.link;
-    m_handle->toHome([link, data = std::move(data), isStderr] {
+    m_handle->toHome([link, bytes = data.toByteArray(), isStderr] {
         if (auto *c = link->gui.data())
-            c->deliver(data, isStderr);
+            c->deliver(bytes, isStderr);
     });
 }
 
@@ -719,7 +725,11 @@ bool SshWorker::readChannel(SshChannelOp &op)
     bool progressed = false;
     qint64 budget = kPumpBudget;
     auto &buf = readBuffer();
+    const qint64 window = op.sink ? kBulkWindow : kStreamWindow;
+    const socket_t fd = ssh_get_fd(m_session);
     for (int err = 0; err < 2; ++err) {
+        int socketBytes = -1; // what the socket held when last asked
+        int socketReads = 0;  // libssh reads (4 KiB each) that this covers
         while (budget > 0 && (op.sink || op.autoAck || op.unacked < kSshBacklogLimit)) {
             const int avail = ssh_channel_poll(op.channel, err);
             if (avail == SSH_EOF && err == 0 && !op.eofSeen) {
@@ -733,14 +743,36 @@ bool SshWorker::readChannel(SshChannelOp &op)
                     });
                 }
             }
-            if (avail <= 0)
+            if (avail < 0)
                 break;
-            const int n = ssh_channel_read(op.channel, buf.data(), uint32_t(buf.size()), err);
+            if (avail == 0) {
+                // libssh takes at most 4 KiB from the socket per call, so a
+                // packet may be half in: go on while the socket holds more.
+                if (err != 0)
+                    break;
+                if (socketReads-- > 0)
+                    continue;
+                int pending = 0;
+                if (fd == SSH_INVALID_SOCKET || ::ioctl(fd, FIONREAD, &pending) != 0 || pending <= 0
+                    || pending == socketBytes)
+                    break;
+                socketBytes = pending;
+                socketReads = pending / 4096;
+                continue;
+            }
+            // Widen the window only once it has run down to half, rather than
+            // sending the server an adjustment for every packet.
+            qint64 count = std::min<qint64>(avail, kReadCount);
+            const bool widen = op.windowLeft - avail < window / 2;
+            if (widen)
+                count = window;
+            const int n = ssh_channel_read(op.channel, buf.data(), uint32_t(count), err);
             if (n <= 0)
                 break;
+            op.windowLeft = (widen ? window : op.windowLeft) - n;
             budget -= n;
             progressed = true;
-            deliver(op, QByteArray(buf.data(), n), err == 1);
+            deliver(op, QByteArrayView(buf.data(), n), err == 1);
         }
     }
     if (budget <= 0)

@@ -99,7 +99,7 @@ private:
     void watchSocket();
     void updateWriteNotifier(bool wantWrite);
     void failConnect(SshError why);
-    void deliver(SshChannelOp &op, QByteArray data, bool isStderr);
+    void deliver(SshChannelOp &op, QByteArrayView data, bool isStderr);
 
     SshConfig m_config;
     std::shared_ptr<SshWorkerHandle> m_handle;
