@@ -26,6 +26,7 @@ private slots:
     void pinchZoomBounds();
     void changedRowsAreRepainted_data();
     void changedRowsAreRepainted();
+    void emulatorGoneFirst();
 };
 
 void TestDisplay::gridFollowsWidgetSize_data()
@@ -89,9 +90,9 @@ void TestDisplay::keysReachTheHost()
 void TestDisplay::tabStaysInTheTerminal()
 {
     // With another focusable widget beside it, Tab must not move the focus.
+    TerminalEmulator term(80, 24, 100);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    TerminalEmulator term(80, 24, 100);
     QByteArray sent;
     term.setOutputHook([&](const QByteArray &b) { sent += b; });
     auto *display = new TerminalDisplay(&term);
@@ -287,6 +288,24 @@ void TestDisplay::changedRowsAreRepainted()
     const QImage full = f.display->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), full.size());
     QVERIFY(shown == full);
+}
+
+void TestDisplay::emulatorGoneFirst()
+{
+    // A display whose emulator was deleted under it stays usable as a widget.
+    DisplayFixture f;
+    f.term->write("some text");
+    f.display->select(0, 0, 0, 4);
+    f.term.reset();
+    QVERIFY(!f.display->terminal());
+    QTest::keyClick(f.display.get(), Qt::Key_A);
+    f.drag(f.at(0, 0), f.at(3, 0));
+    f.click(f.at(1, 1), Qt::RightButton);
+    wheel(f.display.get(), 120);
+    f.display->resize(300, 200);
+    f.display->clearFocus();
+    QCOMPARE(f.display->selectedText(), QString());
+    QVERIFY(!f.display->grab().isNull());
 }
 
 QTEST_MAIN(TestDisplay)

@@ -135,6 +135,8 @@ void TerminalDisplay::resizeEvent(QResizeEvent *event)
 
 void TerminalDisplay::updateGrid()
 {
+    if (!m_term)
+        return;
     const QSize grid = gridFor(size());
     if (grid.width() != m_term->columns() || grid.height() != m_term->rows()) {
         hideToolbar();
@@ -163,6 +165,8 @@ int TerminalDisplay::visibleRows() const
 
 int TerminalDisplay::topLine() const
 {
+    if (!m_term)
+        return 0;
     const int first = m_term->firstScreenLine();
     if (!m_anchor)
         return first;
@@ -171,16 +175,22 @@ int TerminalDisplay::topLine() const
 
 int TerminalDisplay::scrollOffset() const
 {
+    if (!m_term)
+        return 0;
     return m_term->firstScreenLine() - topLine();
 }
 
 void TerminalDisplay::scrollLines(int delta)
 {
+    if (!m_term)
+        return;
     setTop(std::clamp(topLine() - delta, 0, m_term->firstScreenLine()));
 }
 
 void TerminalDisplay::scrollToBottom()
 {
+    if (!m_term)
+        return;
     if (m_anchor)
         setTop(m_term->firstScreenLine());
 }
@@ -201,6 +211,8 @@ void TerminalDisplay::setTop(int index)
 
 QPoint TerminalDisplay::cellAt(QPointF pos) const
 {
+    if (!m_term)
+        return {};
     const int col = int(std::floor((pos.x() - Margins.left()) / m_font.cellWidth()));
     const int row = int(std::floor((pos.y() - Margins.top()) / m_font.lineHeight()));
     return {std::clamp(col, 0, m_term->columns() - 1), std::clamp(row, 0, visibleRows() - 1)};
@@ -208,6 +220,8 @@ QPoint TerminalDisplay::cellAt(QPointF pos) const
 
 QPoint TerminalDisplay::boundaryAt(QPointF pos) const
 {
+    if (!m_term)
+        return {};
     const int col = int(std::lround((pos.x() - Margins.left()) / m_font.cellWidth()));
     const int row = int(std::floor((pos.y() - Margins.top()) / m_font.lineHeight()));
     const int index = std::clamp(topLine() + row, 0, m_term->lineCount() - 1);
@@ -222,6 +236,8 @@ QRectF TerminalDisplay::cellRect(int col, int visibleRow) const
 
 std::optional<QPoint> TerminalDisplay::visibleCursor() const
 {
+    if (!m_term)
+        return std::nullopt;
     if (!m_term->cursorVisible())
         return std::nullopt;
     const QPoint c = m_term->cursorPosition();
@@ -267,6 +283,8 @@ void TerminalDisplay::fullRepaint()
 
 void TerminalDisplay::frame()
 {
+    if (!m_term)
+        return;
     m_sinceFrame.restart();
     if (!isVisible())
         return;
@@ -411,6 +429,8 @@ void TerminalDisplay::paintHandles(QPainter &p)
 
 QString TerminalDisplay::selectedText() const
 {
+    if (!m_term)
+        return {};
     if (m_selection.isEmpty() || m_selectionOnAlt != m_term->altScreen())
         return {};
     const TerminalSelection::Pos s = m_selection.start(), e = m_selection.end();
@@ -434,6 +454,8 @@ QString TerminalDisplay::selectedText() const
 
 void TerminalDisplay::select(int startLine, int startCol, int endLine, int endCol)
 {
+    if (!m_term)
+        return;
     m_selection.set({absoluteLine(startLine), startCol}, {absoluteLine(endLine), endCol});
     m_selectionOnAlt = m_term->altScreen();
     fullRepaint();
@@ -442,6 +464,8 @@ void TerminalDisplay::select(int startLine, int startCol, int endLine, int endCo
 
 void TerminalDisplay::selectAll()
 {
+    if (!m_term)
+        return;
     select(topLine(), 0, m_term->lineCount() - 1, m_term->columns());
 }
 
@@ -468,6 +492,8 @@ void TerminalDisplay::pasteClipboard()
 
 void TerminalDisplay::paste(const QString &text)
 {
+    if (!m_term)
+        return;
     if (text.isEmpty())
         return;
     m_term->paste(text);
@@ -525,6 +551,34 @@ void TerminalDisplay::hideToolbar()
 
 bool TerminalDisplay::event(QEvent *event)
 {
+    if (!m_term) {
+        switch (event->type()) {
+        case QEvent::Paint: {
+            QPainter p(this);
+            QColor bg = QColor::fromRgba(m_colors.theme().background);
+            bg.setAlphaF(bg.alphaF() * m_opacity);
+            p.fillRect(static_cast<QPaintEvent *>(event)->rect(), bg);
+            return true;
+        }
+        case QEvent::Resize:
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Every key belongs to the terminal while it has the focus.
@@ -603,6 +657,8 @@ void TerminalDisplay::inputMethodEvent(QInputMethodEvent *event)
 
 QVariant TerminalDisplay::inputMethodQuery(Qt::InputMethodQuery query) const
 {
+    if (!m_term)
+        return QWidget::inputMethodQuery(query);
     switch (query) {
     case Qt::ImEnabled:
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/TerminalColors.h"
+#include "terminal/TerminalEmulator.h"
 #include "terminal/TerminalFont.h"
 #include "terminal/TerminalSelection.h"
 
@@ -16,7 +17,6 @@
 class SelectionToolbar;
 class TermLine;
 struct TermCell;
-class TerminalEmulator;
 
 // Shows a terminal emulator's cells and feeds it the user's input.
 //
@@ -43,6 +43,8 @@ public:
     explicit TerminalDisplay(TerminalEmulator *terminal, QWidget *parent = nullptr);
     ~TerminalDisplay() override;
 
+    // Nothing once the emulator is gone; the display then shows only its
+    // background and ignores input.
     TerminalEmulator *terminal() const { return m_term; }
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
 
@@ -147,7 +149,7 @@ private:
     // Cell of the cursor on the visible rows, if shown.
     std::optional<QPoint> visibleCursor() const;
 
-    TerminalEmulator *m_term;
+    QPointer<TerminalEmulator> m_term;
     KeyHook m_keyHook;
     TerminalFont m_font;
     TerminalColors m_colors;
