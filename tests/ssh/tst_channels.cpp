@@ -268,6 +268,70 @@ private slots:
         QVERIFY(QCoro::waitFor(sftp->rmdir(base)).ok());
         QCOMPARE(QCoro::waitFor(sftp->stat(base)).error.kind, SshError::Kind::Protocol);
     }
+
+    // Sizes around the read size, and a server that sends less than asked in
+    // the middle of a file without saying so up front. write() gets the whole
+    // file as one block, larger than one write request may carry.
+    void sftpTransferSizes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("cap"); // bytes per read reply; 0: the sshd's own sftp subsystem
+        QTest::newRow("empty") << 0 << 0;
+        QTest::newRow("one largest read") << 255 * 1024 << 0;
+        QTest::newRow("one byte more") << 255 * 1024 + 1 << 0;
+        QTest::newRow("server sends at most 10000 bytes") << 1024 * 1024 + 123 << 10000;
+        QTest::newRow("capped, shorter than one read") << 30000 << 10000;
+    }
+    void sftpTransferSizes()
+    {
+        QFETCH(int, size);
+        QFETCH(int, cap);
+        auto plain = QCoro::waitFor(m_conn->openSftp());
+        QVERIFY2(plain.ok(), qPrintable(plain.error.message));
+        SftpClient *sftp = plain.value;
+        const auto home = QCoro::waitFor(sftp->realPath(QStringLiteral(".")));
+        QVERIFY(home.ok());
+        const QString base = home.value + QStringLiteral("/velkor-sftp-sizes-") + QString::number(QRandomGenerator::global()->generate());
+        QVERIFY(QCoro::waitFor(sftp->mkdir(base)).ok());
+        auto cleanup = qScopeGuard([&] { QCoro::waitFor(m_conn->exec(QStringLiteral("rm -rf '%1'").arg(base))); });
+        if (cap > 0) {
+            const QByteArray script = SshTestEnv::readText(qEnvironmentVariable("VELKOR_SOURCE_DIR")
+                                                           + QStringLiteral("/tests/ssh/sftp-capping-server.py"))
+                                          .toUtf8();
+            QVERIFY(!script.isEmpty());
+            bool sent = false;
+            QVERIFY(QCoro::waitFor(sftp->write(base + QStringLiteral("/capping.py"), [&] {
+                                       return std::exchange(sent, true) ? QByteArray() : script;
+                                   })).ok());
+            auto capped = QCoro::waitFor(
+                m_conn->openSftp(QStringLiteral("python3 '%1/capping.py' %2").arg(base).arg(cap)));
+            QVERIFY2(capped.ok(), qPrintable(capped.error.message));
+            sftp = capped.value;
+        }
+
+        QByteArray content(size, '\0');
+        for (auto &c : content)
+            c = char(QRandomGenerator::global()->generate());
+        const QString remote = base + QStringLiteral("/file.bin");
+        bool given = false;
+        const SshError up = QCoro::waitFor(sftp->write(remote, [&] {
+            return std::exchange(given, true) ? QByteArray() : content;
+        }));
+        QVERIFY2(up.ok(), qPrintable(up.message));
+        const auto sum = QCoro::waitFor(m_conn->exec(QStringLiteral("sha256sum < '%1'").arg(remote)));
+        QCOMPARE(sum.value.output.left(64), QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+
+        QTemporaryDir local;
+        const QString dst = local.filePath(QStringLiteral("dst.bin"));
+        qint64 last = -1;
+        const SshError down = QCoro::waitFor(sftp->download(remote, dst, [&last](qint64 done, qint64) { last = done; }));
+        QVERIFY2(down.ok(), qPrintable(down.message));
+        QCOMPARE(last, qint64(size));
+        QFile f(dst);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.size(), qint64(size));
+        QVERIFY(f.readAll() == content);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSshChannels)

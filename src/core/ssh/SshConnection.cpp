@@ -241,20 +241,21 @@ QCoro::Task<SshResult<SshRemoteForward *>> SshConnection::listenRemote(QString b
     co_return SshResult<SshRemoteForward *>{f, SshError::none()};
 }
 
-QCoro::Task<SshResult<SftpClient *>> SshConnection::openSftp()
+QCoro::Task<SshResult<SftpClient *>> SshConnection::openSftp(QString serverCommand)
 {
     QPointer<SshConnection> self(this);
     SshPromise<SshError> p;
     auto idp = std::make_shared<int>(0);
     auto h = m_handle;
-    if (!h->post([h, p, idp] {
+    const QByteArray command = serverCommand.toUtf8();
+    if (!h->post([h, p, idp, command] {
             auto *w = SshWorker::from(h);
             auto op = std::make_unique<SshChannelOp>();
             const int id = w->nextId();
             *idp = id;
             op->id = id;
-            op->type = SshChannelOp::Type::Subsystem;
-            op->command = "sftp";
+            op->type = command.isEmpty() ? SshChannelOp::Type::Subsystem : SshChannelOp::Type::Exec;
+            op->command = command.isEmpty() ? QByteArrayLiteral("sftp") : command;
             op->attached = true;
             op->sink = [h, id](QByteArrayView d) {
                 if (auto *s = SshWorker::from(h)->sftp(id))

@@ -37,8 +37,10 @@ public:
                                                           quint16 originPort = 0);
     // Asks the server to listen ("tcpip-forward"); port 0 lets the server choose.
     QCoro::Task<SshResult<SshRemoteForward *>> listenRemote(QString bindAddress, quint16 port);
-    // The SFTP subsystem on this connection.
-    QCoro::Task<SshResult<SftpClient *>> openSftp();
+    // The SFTP subsystem on this connection. serverCommand, when given, is run
+    // on the server instead and speaks SFTP on its standard input and output
+    // (a server program outside the sshd configuration, as with "sftp -s").
+    QCoro::Task<SshResult<SftpClient *>> openSftp(QString serverCommand = {});
 
     // Cipher and MAC in use for data from the server, as "aes128-ctr hmac-sha1";
     // empty when not connected.
