@@ -727,6 +727,9 @@ bool SshWorker::readChannel(SshChannelOp &op)
     auto &buf = readBuffer();
     const qint64 window = op.sink ? kBulkWindow : kStreamWindow;
     const socket_t fd = ssh_get_fd(m_session);
+    // Socket reads that brought nothing for this channel (other channels'
+    // packets, or the start of one): bounded like the bytes delivered.
+    qint64 idleReads = kPumpBudget / 4096;
     for (int err = 0; err < 2; ++err) {
         int socketBytes = -1; // what the socket held when last asked
         int socketReads = 0;  // libssh reads (4 KiB each) that this covers
@@ -750,6 +753,10 @@ bool SshWorker::readChannel(SshChannelOp &op)
                 // packet may be half in: go on while the socket holds more.
                 if (err != 0)
                     break;
+                if (--idleReads <= 0) {
+                    budget = 0;
+                    break;
+                }
                 if (socketReads-- > 0)
                     continue;
                 int pending = 0;
