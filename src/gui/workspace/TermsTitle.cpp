@@ -38,7 +38,7 @@ QFont TermsTitle::textFont() const
 QSize TermsTitle::sizeHint() const
 {
     const int text = QFontMetrics(textFont()).horizontalAdvance(m_name);
-    return {kPadX + text + kGap + kMark + kPadX, kHeight};
+    return {kPadX + text + 2 + kGap + kMark + kPadX, kHeight};
 }
 
 QRect TermsTitle::closeRect() const
