@@ -6,6 +6,7 @@
 #include "zmodem/ZmodemEncoder.h"
 #include "zmodem/ZmodemProtocol.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 
 namespace {
@@ -159,6 +160,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!mux.transferActive(), 5000);
         QVERIFY(!QFile::exists(dir.filePath("part.bin")));
         QVERIFY(tap.remote.contains(QByteArray(5, '\x18'))); // the sender was told
+    }
+
+    void sendWithoutBacklogViewIsPaced()
+    {
+        // A transport that cannot tell its backlog (an SSH channel queues
+        // all it gets) sees no more than a window the receiver has not
+        // acknowledged; each ZACK moves the window on.
+        const QByteArray data = randomBytes(16 << 20, 31);
+        ZmodemMultiplexer mux;
+        mux.setFileRequestHandler([data]() -> QCoro::Task<QList<ZmodemOutgoingFile>> {
+            ZmodemOutgoingFile out;
+            out.info.name = "paced.bin";
+            out.info.size = data.size();
+            out.open = [data](qint64 offset) -> std::unique_ptr<QIODevice> {
+                auto buffer = std::make_unique<QBuffer>();
+                buffer->setData(data);
+                buffer->open(QIODevice::ReadOnly);
+                buffer->seek(offset);
+                return buffer;
+            };
+            co_return QList<ZmodemOutgoingFile>{out};
+        });
+        Tap tap(mux);
+        mux.feedRemote(zrinit);
+        QTRY_VERIFY(!tap.remote.isEmpty()); // the ZFILE
+        mux.feedRemote(ZmodemEncoder::hexHeader(ZmodemHeader::withPosition(zm::ZRPOS, 0)));
+        QTest::qWait(300);
+        const qsizetype first = tap.remote.size();
+        QVERIFY2(first > 256 * 1024 && first < 1024 * 1024, QByteArray::number(first).constData());
+        QTest::qWait(200);
+        QCOMPARE(tap.remote.size(), first); // nothing more without an acknowledgement
+
+        mux.feedRemote(ZmodemEncoder::hexHeader(ZmodemHeader::withPosition(zm::ZACK, 256 * 1024)));
+        QTRY_VERIFY(tap.remote.size() > first + 200 * 1024);
+        QTest::qWait(200);
+        QVERIFY(tap.remote.size() < first + 512 * 1024);
+        mux.cancel();
+        QVERIFY(!mux.transferActive());
     }
 
     void heldStarIsReleased()

@@ -90,10 +90,21 @@ QCoro::Task<void> ZmodemHandlers::_handleFileOffer(ZmodemIncomingFile *offerPtr)
         offer->skip();
         co_return;
     }
-    const TerminalWriter write = m_write;
+    QPointer<ZmodemHandlers> self(this);
     const std::optional<QString> dir = co_await DialogService::get()->pickDirectory(I18n::t("选择保存目录"));
-    if (!offer)
+    if (!offer || !self)
         co_return;
+    QObject *const session = offer->parent();
+    // Within a batch the previous file's "Received " line is still open:
+    // this file's first line goes below it.
+    auto breakFirst = std::make_shared<bool>(session && m_receivedLineOf == session);
+    const TerminalWriter write = [write = m_write, breakFirst](const QString &text) {
+        if (*breakFirst && !text.startsWith(QStringLiteral("\r\n")))
+            write(QStringLiteral("\r\n") + text);
+        else
+            write(text);
+        *breakFirst = false;
+    };
     if (!dir || dir->isEmpty()) {
         offer->skip();
         co_return;
@@ -113,11 +124,14 @@ QCoro::Task<void> ZmodemHandlers::_handleFileOffer(ZmodemIncomingFile *offerPtr)
     const QString shown = printable(info.name);
     auto progress = std::make_shared<Progress>(Progress{write, shown, info.size});
     auto count = std::make_shared<qint64>(0);
-    QObject::connect(offer, &ZmodemIncomingFile::finished, offer, [file, write, shown, progress, count](bool ok) {
+    QObject::connect(offer, &ZmodemIncomingFile::finished, offer, [self, session, file, write, shown, progress,
+                                                                 count](bool ok) {
         if (ok && file->flush()) {
             file->close();
             progress->show(*count);
             write(QStringLiteral("\r\n") + QStringLiteral("Received ") + shown);
+            if (self)
+                self->m_receivedLineOf = session;
         } else {
             qCInfo(lcZmodem) << "incomplete file removed:" << file->fileName();
             file->remove();

@@ -3,6 +3,7 @@
 #include "zmodem/ZmodemHandlerTypes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -29,4 +30,8 @@ public:
 
 private:
     TerminalWriter m_write;
+    // The ZMODEM session whose last "Received " line is still the current
+    // terminal line: the next file of that batch starts on a new line
+    // instead of overwriting it.
+    QPointer<QObject> m_receivedLineOf;
 };

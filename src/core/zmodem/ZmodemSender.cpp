@@ -14,6 +14,10 @@ constexpr qsizetype bytesPerTurn = 64 * 1024;
 constexpr qsizetype readLength = 16 * 1024;
 constexpr qint64 repeatWindowMs = 2000;
 constexpr qint64 errorWindow = 16 * 1024;
+// Without a view of the transport's backlog (an SSH channel queues whatever
+// it is given) the receiver's ZACKs pace the stream: at most this much is
+// unacknowledged, with a ZCRCQ every quarter of it.
+constexpr qint64 pacedWindow = 512 * 1024;
 } // namespace
 
 ZmodemSender::~ZmodemSender() = default;
@@ -21,6 +25,8 @@ ZmodemSender::~ZmodemSender() = default;
 void ZmodemSender::start()
 {
     m_phase = Phase::Asking;
+    if (!hasBacklogHook())
+        m_txWindow = pacedWindow;
     // Until the start sequence decodes as a whole ZRINIT.
     waitFor(m_timeouts.handshakeMs);
 }

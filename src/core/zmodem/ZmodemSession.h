@@ -24,8 +24,8 @@ public:
     void setOfferHandler(ZmodemOfferHandler handler) { m_offerHandler = std::move(handler); }
     void setRequestHandler(ZmodemRequestHandler handler) { m_requestHandler = std::move(handler); }
     // Bytes given to toRemote() that the transport has not written yet; the
-    // sender keeps this small. Without it the sender yields to the event
-    // loop after every chunk.
+    // sender keeps this small. Without it the sender keeps at most a window
+    // of bytes the receiver has not acknowledged (ZCRCQ/ZACK) in flight.
     void setRemoteBacklog(std::function<qint64()> backlog) { m_backlog = std::move(backlog); }
 
     // Bytes from the remote side; the first call starts with the start sequence.
