@@ -59,7 +59,8 @@ GroupItemWidget::GroupItemWidget(GroupPtr group, int hostCount, bool editable, Q
 
 bool GroupItemWidget::onName(const QPoint &pos) const
 {
-    return m_editable && m_name->geometry().contains(pos);
+    // The text itself, not the whole width the label is given.
+    return m_editable && QRect(m_name->geometry().topLeft(), m_name->sizeHint()).contains(pos);
 }
 
 void GroupItemWidget::paintEvent(QPaintEvent *)

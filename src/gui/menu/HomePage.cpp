@@ -1,7 +1,7 @@
 #include "menu/HomePage.h"
 
 #include "app/Registry.h"
-#include "menu/EmptyPage.h"
+#include "menu/PlaceholderPage.h"
 #include "menu/HomeLogic.h"
 #include "menu/PageKeys.h"
 
@@ -19,7 +19,7 @@ HomePage::HomePage(HomeLogic *home, QWidget *parent)
     for (const QString &key : PageKeys::pageOrder()) {
         QWidget *page = qobject_cast<QWidget *>(m_home->state.page(key));
         if (!page)
-            page = new EmptyPage(key);
+            page = new PlaceholderPage(key);
         m_pages.insert(key, page);
         m_stack->addWidget(page);
     }

@@ -1,6 +1,6 @@
 #include "menu/HomePages.h"
 
-#include "menu/EmptyPage.h"
+#include "menu/PlaceholderPage.h"
 #include "menu/HomeLogic.h"
 #include "menu/PageKeys.h"
 
@@ -23,7 +23,7 @@ QObject *create(const QString &key)
     if (key == PageKeys::Iterm)
         return new ItermPage();
 #endif
-    return new EmptyPage(key);
+    return new PlaceholderPage(key);
 }
 
 void install()

@@ -3,10 +3,10 @@
 #include <QWidget>
 
 // The page shown for a page key whose page is not part of this build yet.
-class EmptyPage : public QWidget {
+class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    explicit EmptyPage(const QString &pageKey, QWidget *parent = nullptr);
+    explicit PlaceholderPage(const QString &pageKey, QWidget *parent = nullptr);
 
     QString pageKey() const { return m_key; }
 
