@@ -466,6 +466,12 @@ void SshWorker::shutdown(SshError why)
         ssh_key_free(m_key);
         m_key = nullptr;
     }
+    if (m_event) {
+        if (m_session)
+            ssh_event_remove_session(m_event, m_session);
+        ssh_event_free(m_event);
+        m_event = nullptr;
+    }
     if (m_session) {
         if (ssh_is_connected(m_session))
             ssh_disconnect(m_session);
@@ -511,6 +517,18 @@ void SshWorker::pump()
     if (m_state == State::Authenticating) {
         stepAuth();
     } else if (m_state == State::Ready) {
+        // Channel calls read the socket only while they wait for data: once
+        // every channel has seen EOF, a packet such as CHANNEL_CLOSE would stay
+        // unread (and the socket keep waking this thread). Take it in here.
+        if (!m_event) {
+            m_event = ssh_event_new();
+            if (m_event && ssh_event_add_session(m_event, m_session) != SSH_OK) {
+                ssh_event_free(m_event);
+                m_event = nullptr;
+            }
+        }
+        if (m_event)
+            ssh_event_dopoll(m_event, 0);
         bool progressed = false;
         stepGlobalRequests();
         if (m_forwardCount > 0)

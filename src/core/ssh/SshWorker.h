@@ -104,6 +104,7 @@ private:
     SshConfig m_config;
     std::shared_ptr<SshWorkerHandle> m_handle;
     ssh_session m_session = nullptr;
+    ssh_event m_event = nullptr; // reads the socket whatever the channels wait for
     State m_state = State::Idle;
     std::optional<SshPromise<SshError>> m_connectDone;
     SshError m_closeReason;
