@@ -70,21 +70,30 @@ void ZmodemEncoder::appendEscapedByte(QByteArray &out, uint8_t c)
 
 void ZmodemEncoder::appendEscaped(QByteArray &out, QByteArrayView data)
 {
-    const auto *p = reinterpret_cast<const uint8_t *>(data.data());
     const qsizetype n = data.size();
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype run = i;
-        while (run < n && !m_escape[p[run]])
-            ++run;
-        if (run > i) {
-            out.append(reinterpret_cast<const char *>(p + i), run - i);
-            m_last = p[run - 1];
-            i = run;
+    if (n == 0)
+        return;
+    // Written through a pointer into room for the worst case (every byte
+    // escaped), then cut to what was used: no per-byte append calls.
+    const qsizetype start = out.size();
+    out.resize(start + 2 * n);
+    const auto *p = reinterpret_cast<const uint8_t *>(data.data());
+    auto *const begin = reinterpret_cast<uint8_t *>(out.data());
+    uint8_t *o = begin + start;
+    uint8_t last = m_last;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint8_t c = p[i];
+        if (m_escape[c] && ((c & 0x7f) != '\r' || m_escapeAll || (last & 0x7f) == '@')) {
+            o[0] = zm::ZDLE;
+            o[1] = uint8_t(c ^ 0x40);
+            o += 2;
+        } else {
+            *o++ = c;
         }
-        if (i < n)
-            appendEscapedByte(out, p[i++]);
+        last = c;
     }
+    m_last = last;
+    out.resize(o - begin);
 }
 
 void ZmodemEncoder::appendBinaryHeader(QByteArray &out, const ZmodemHeader &header)
@@ -113,8 +122,8 @@ void ZmodemEncoder::appendSubpacket(QByteArray &out, QByteArrayView data, uint8_
     if (m_crc32) {
         uint32_t crc = ZmodemCrc::crc32Update(data, 0xFFFFFFFFu);
         crc = ~ZmodemCrc::crc32Update(QByteArrayView(reinterpret_cast<const char *>(&end), 1), crc);
-        for (int i = 0; i < 4; ++i)
-            appendEscapedByte(out, uint8_t(crc >> (8 * i)));
+        const uint8_t bytes[4] = {uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24)};
+        appendEscaped(out, QByteArrayView(reinterpret_cast<const char *>(bytes), 4));
     } else {
         const uint16_t crc = ZmodemCrc::crc16(end, ZmodemCrc::crc16(data));
         appendEscapedByte(out, uint8_t(crc >> 8));

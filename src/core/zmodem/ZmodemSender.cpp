@@ -39,6 +39,7 @@ void ZmodemSender::takeCapabilities(const ZmodemHeader &zrinit)
     m_window = qint64(zrinit.bytes[zm::ZP0]) | qint64(zrinit.bytes[zm::ZP1]) << 8;
     if (m_window == 0 && !(flags & zm::CANOVIO))
         m_window = subpacketLength;
+    qCDebug(lcZmodem) << "receiver flags" << Qt::hex << flags << Qt::dec << "buffer" << m_window;
 }
 
 QCoro::Task<void> ZmodemSender::runRequestHandler()
@@ -255,6 +256,7 @@ void ZmodemSender::pump()
     const ZmodemOutgoingFile &file = m_files[m_index];
     bool eof = false;
     m_chunk.resize(readLength);
+    m_out.reserve(bytesPerTurn + 2 * readLength + 64);
     while (m_phase == Phase::Streaming && m_out.size() < bytesPerTurn && !eof && !windowFull()) {
         qint64 n = m_device->read(m_chunk.data(), readLength);
         if (n < 0) {

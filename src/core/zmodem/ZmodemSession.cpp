@@ -5,7 +5,7 @@
 
 namespace {
 constexpr qsizetype maxStartBytes = 1 << 20;
-constexpr qint64 backlogHighWater = 64 * 1024;
+constexpr qint64 backlogHighWater = 256 * 1024;
 } // namespace
 
 ZmodemSession::ZmodemSession(ZmodemTimeouts timeouts, QObject *parent)
