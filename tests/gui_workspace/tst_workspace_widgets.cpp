@@ -1,3 +1,4 @@
+#include "../workspace/ChildProcesses.h"
 #include "app/I18n.h"
 #include "app/Registry.h"
 #include "app/ScriptedDialogs.h"
@@ -90,11 +91,15 @@ void TestWorkspaceWidgets::initTestCase()
 {
     QVERIFY(m_data.isValid());
     qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    // Shells start without the machine's own start-up files.
+    qputenv("HOME", m_data.path().toUtf8());
     I18n::instance().setLocale("zh_CN");
 }
 
 void TestWorkspaceWidgets::cleanup()
 {
+    // Let the shells of closed tabs be reaped before the next case.
+    QTRY_VERIFY_WITH_TIMEOUT(!hasChildProcesses(), 10000);
     Registry::instance().reset();
     m_store = nullptr;
 }

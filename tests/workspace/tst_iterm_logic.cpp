@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "app/Registry.h"
 #include "session/LocalPty.h"
 #include "session/MyTerm.h"
@@ -6,6 +7,7 @@
 #include "workspace/TabNames.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -50,7 +52,18 @@ struct Capture {
 class TestItermLogic : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Registry::instance().reset(); }
+    void initTestCase()
+    {
+        // Shells start without the machine's own start-up files.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+    }
+    void cleanup()
+    {
+        // Let the shells of closed tabs be reaped before the next case.
+        QTRY_VERIFY_WITH_TIMEOUT(!hasChildProcesses(), 10000);
+        Registry::instance().reset();
+    }
 
     void uniqueNames_data();
     void uniqueNames();
@@ -62,6 +75,9 @@ private slots:
     void sendCommandToAll_data();
     void sendCommandToAll();
     void sendCommandToAllWithoutTabs();
+
+private:
+    QTemporaryDir m_home;
 };
 
 void TestItermLogic::uniqueNames_data()
