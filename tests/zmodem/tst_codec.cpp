@@ -90,6 +90,9 @@ private slots:
 
         // Escaped output has no raw flow control or lone ZDLE.
         QVERIFY(!wire.mid(wire.indexOf("\x13") + 1).contains('\x13'));
+        // CR is escaped after '@' only (the telnet trap), unless everything is.
+        QVERIFY(!wire.contains("@\r") && !wire.contains("@\x8d"));
+        QCOMPARE(wire.contains("\x0c\r"), !escapeAll);
         if (escapeAll) {
             const qsizetype from = wire.indexOf("*\x18" + QByteArray(1, crc32 ? 'C' : 'A'));
             const qsizetype to = wire.indexOf("**\x18" "B");
