@@ -88,6 +88,8 @@ private slots:
     void cleanup()
     {
         delete m_notices;
+        // Let the credential store finish the writes of stored keys first.
+        QCoro::waitFor(m_store->settleSecrets());
         Registry::instance().reset();
         m_store = nullptr;
         m_dialogs = nullptr;

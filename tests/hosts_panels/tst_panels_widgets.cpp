@@ -13,6 +13,7 @@
 #include "ui/OverlayEntry.h"
 #include "ui/OverlayService.h"
 
+#include <QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,8 @@ private slots:
             OverlayService::instance().removeOverlay(e);
         delete m_window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Let the credential store finish the writes of stored keys first.
+        QCoro::waitFor(m_store->settleSecrets());
         Registry::instance().reset();
     }
 
