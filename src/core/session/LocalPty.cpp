@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -162,20 +163,28 @@ bool LocalPty::start(const QString &program, const QStringList &args, const QStr
     ws.ws_col = static_cast<unsigned short>(qBound(1, cols, 0xffff));
     ws.ws_row = static_cast<unsigned short>(qBound(1, rows, 0xffff));
 
+    // Signals stay blocked across the fork: one arriving before the child has
+    // reset its handlers would otherwise run this process's handlers there.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+    const int forkErrno = errno;
+    if (pid != 0)
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (pid < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = QString::fromLocal8Bit(std::strerror(forkErrno));
         return false;
     }
     if (pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         for (int s = 1; s < NSIG; ++s)
             sigaction(s, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         ::close_range(3, ~0U, 0);
         ::execve(path.constData(), argv.data(), envp.data());
         ::_exit(127);
