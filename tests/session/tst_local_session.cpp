@@ -25,6 +25,7 @@ private slots:
 
 private:
     QTemporaryDir m_data;
+    QTemporaryDir m_home;
 };
 
 static const int kWait = 15000;
@@ -33,6 +34,10 @@ void TestLocalSession::initTestCase()
 {
     QVERIFY(m_data.isValid());
     qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+    // Shells start without this machine's own start-up files (a slow or
+    // locking .bashrc would only measure the machine).
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
     Registry::instance().put<DialogService>(new ScriptedDialogs);
 }
 
