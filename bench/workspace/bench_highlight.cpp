@@ -1,6 +1,8 @@
 // Cost of one highlighting pass: a full buffer (1000 scrollback lines plus a
 // 50-row screen, 200 columns of log-like text) and 20 rules. Prints
-// "highlight: X ms, ratio R" with R = X / 10 ms (the target per pass).
+// "highlight: X ms, ratio R" with R = X / 10 ms (the target per pass) for a
+// pass after a new line of output, and "highlight_full: X ms, ratio R" for a
+// pass after the rules changed (every line matched again).
 #include "records/HighlightItem.h"
 #include "terminal/TerminalEmulator.h"
 #include "workspace/Highlighter.h"
@@ -36,15 +38,31 @@ int main(int argc, char **argv)
     for (const QString &p : patterns)
         rules << std::make_shared<HighlightItem>("id", "r", p, "#F0A");
 
+    // The same rules with another spelling of the colour: a different list.
+    QList<HighlightItemPtr> respelled;
+    for (const QString &p : patterns)
+        respelled << std::make_shared<HighlightItem>("id", "r", p, "#FF00AA");
+
     Highlighter::apply(term, rules); // warm-up (regex compilation paths)
-    std::vector<double> ms;
-    for (int i = 0; i < passes; ++i) {
+    auto median = [](std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    };
+    auto timed = [](auto &&fn) {
         const auto t0 = std::chrono::steady_clock::now();
-        Highlighter::apply(term, rules);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        fn();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::vector<double> output, full;
+    for (int i = 0; i < passes; ++i) {
+        // A line of output scrolls the buffer by one, as a shell prints.
+        term.write("2024-05-01 12:00:00 INFO connection GET /api/v1/items 200 ok latency=12ms\r\n");
+        output.push_back(timed([&] { Highlighter::apply(term, rules); }));
+        full.push_back(timed([&] { Highlighter::apply(term, respelled); }));
+        Highlighter::apply(term, rules); // back to the first list for the next round
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    std::printf("highlight: %.2f ms, ratio %.3f\n", median, median / 10.0);
+    const double a = median(output), b = median(full);
+    std::printf("highlight: %.2f ms, ratio %.3f\n", a, a / 10.0);
+    std::printf("highlight_full: %.2f ms, ratio %.3f\n", b, b / 10.0);
     return 0;
 }

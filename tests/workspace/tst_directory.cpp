@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+
 namespace {
 const int kWait = 20000;
 QString env(const char *name) { return qEnvironmentVariable(name); }
@@ -42,30 +44,36 @@ void TestDirectory::resolve_data()
 {
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("arg");
+    QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("absolute") << "/home" << "/var/log" << "/var/log";
-    QTest::newRow("absolute kept as typed") << "/home" << "/var//log/" << "/var//log/";
-    QTest::newRow("tilde") << "/home/u" << "~" << "/root";
-    QTest::newRow("tilde path") << "/home/u" << "~/a/b" << "/root/a/b";
-    QTest::newRow("tilde user is relative") << "/home" << "~u" << "/home/~u";
-    QTest::newRow("up to root") << "/usr" << ".." << "/";
-    QTest::newRow("up at root") << "/" << ".." << "/";
-    QTest::newRow("up twice past root") << "/usr" << "../.." << "/";
-    QTest::newRow("up and down") << "/usr/lib" << "../etc" << "/usr/etc";
-    QTest::newRow("dot") << "/usr" << "." << "/usr";
-    QTest::newRow("down") << "/usr" << "lib/x86" << "/usr/lib/x86";
-    QTest::newRow("down from root") << "/" << "etc" << "/etc";
-    QTest::newRow("empty pieces") << "/usr" << "lib//x/./" << "/usr/lib/x";
-    QTest::newRow("empty argument") << "/usr" << "" << "/usr";
-    QTest::newRow("trailing slash on current") << "/usr/" << "lib" << "/usr/lib";
+    QTest::newRow("absolute") << "/home" << "/var/log" << "/home/alice" << "/var/log";
+    QTest::newRow("absolute kept as typed") << "/home" << "/var//log/" << "/home/alice" << "/var//log/";
+    QTest::newRow("tilde, home unknown") << "/home/u" << "~" << "" << "/root";
+    QTest::newRow("tilde, user home") << "/var" << "~" << "/home/alice" << "/home/alice";
+    QTest::newRow("tilde, home at root") << "/var" << "~" << "/" << "/";
+    QTest::newRow("tilde path, home unknown") << "/home/u" << "~/a/b" << "" << "/root/a/b";
+    QTest::newRow("tilde path, user home") << "/" << "~/a/b" << "/home/alice" << "/home/alice/a/b";
+    QTest::newRow("tilde path, home at root") << "/var" << "~/a" << "/" << "/a";
+    QTest::newRow("tilde user is relative") << "/home" << "~u" << "/home/alice" << "/home/~u";
+    QTest::newRow("up to root") << "/usr" << ".." << "/home/alice" << "/";
+    QTest::newRow("up at root") << "/" << ".." << "/home/alice" << "/";
+    QTest::newRow("up twice past root") << "/usr" << "../.." << "/home/alice" << "/";
+    QTest::newRow("up and down") << "/usr/lib" << "../etc" << "/home/alice" << "/usr/etc";
+    QTest::newRow("dot") << "/usr" << "." << "/home/alice" << "/usr";
+    QTest::newRow("down") << "/usr" << "lib/x86" << "/home/alice" << "/usr/lib/x86";
+    QTest::newRow("down from root") << "/" << "etc" << "/home/alice" << "/etc";
+    QTest::newRow("empty pieces") << "/usr" << "lib//x/./" << "/home/alice" << "/usr/lib/x";
+    QTest::newRow("empty argument") << "/usr" << "" << "/home/alice" << "/usr";
+    QTest::newRow("trailing slash on current") << "/usr/" << "lib" << "/home/alice" << "/usr/lib";
 }
 
 void TestDirectory::resolve()
 {
     QFETCH(QString, current);
     QFETCH(QString, arg);
+    QFETCH(QString, home);
     QFETCH(QString, expected);
-    QCOMPARE(DirectoryPath::resolve(current, arg), expected);
+    QCOMPARE(DirectoryPath::resolve(current, arg, home), expected);
 }
 
 void TestDirectory::cdArgument_data()
@@ -172,6 +180,17 @@ void TestDirectory::trackingOverSsh()
     QCOMPARE(moved.last().at(0).toString(), QString("/var/log"));
 
     QCoro::waitFor(tracker.updateCurrentDirectory(".."));
+    QCOMPARE(dir(), QString("/var"));
+
+    // "~" is the login user's home directory on the server, not "/root".
+    const passwd *user = getpwnam(env("VELKOR_TEST_SSH_USER").toLocal8Bit().constData());
+    QVERIFY(user);
+    const QString home = QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath();
+    QVERIFY(home != "/root");
+    QCOMPARE(QCoro::waitFor(tracker.homeDirectory()), home);
+    QCoro::waitFor(tracker.updateCurrentDirectory("~"));
+    QCOMPARE(dir(), home);
+    QCoro::waitFor(tracker.updateCurrentDirectory("/var"));
     QCOMPARE(dir(), QString("/var"));
 
     // A directory the server denies leaves the map as it was.

@@ -3,6 +3,7 @@
 #include "workspace/HighlightColor.h"
 #include "workspace/Highlighter.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -32,6 +33,7 @@ const QHash<QRgb, QChar> kNames{{kRed, 'R'}, {kGreen, 'G'}, {kBlue, 'B'}};
 } // namespace
 
 Q_DECLARE_METATYPE(QList<HighlightItemPtr>)
+Q_DECLARE_METATYPE(QList<QByteArray>)
 
 class TestHighlight : public QObject {
     Q_OBJECT
@@ -42,6 +44,9 @@ private slots:
     void rulesInOrderAndSkipped_data();
     void rulesInOrderAndSkipped();
     void widePrefixKeepsCellsAligned();
+    void repeatedPassesEqualOneFreshPass_data();
+    void repeatedPassesEqualOneFreshPass();
+    void newRulesRecolourEveryScreen();
 };
 
 void TestHighlight::colorText_data()
@@ -151,6 +156,80 @@ void TestHighlight::widePrefixKeepsCellsAligned()
     t.write("\xe9\x94\x99\xe8\xaf\xaf error");
     Highlighter::apply(t, {rule("error", "#F00")});
     QCOMPARE(marks(t, 0, kNames), QString(".....RRRRR"));
+}
+
+void TestHighlight::repeatedPassesEqualOneFreshPass_data()
+{
+    // Output in steps; a pass runs after each step on one terminal and once
+    // at the end on another: both must show the same colours.
+    QTest::addColumn<QList<QByteArray>>("steps");
+    QTest::newRow("line overwritten in place")
+        << QList<QByteArray>{"ok error ok\r\nnext", "\x1b[1;1Hxxxxxxx"};
+    QTest::newRow("line erased and retyped")
+        << QList<QByteArray>{"error here\r\n", "\x1b[1A\x1b[2Kerr", "or again\r\n"};
+    QTest::newRow("characters inserted into a match")
+        << QList<QByteArray>{"an error", "\x1b[1;6H\x1b[2@"};
+    QTest::newRow("match completed by later output") << QList<QByteArray>{"aaa err", "or aaaa"};
+    QTest::newRow("scrolled past the scrollback")
+        << QList<QByteArray>{"error 1\r\nfine\r\n", QByteArray("aaa\r\n").repeated(12), "error 2\r\n"};
+    QTest::newRow("screen cleared") << QList<QByteArray>{"error\r\naaaa\r\n", "\x1b[2J\x1b[Herror"};
+    QTest::newRow("alternate screen and back")
+        << QList<QByteArray>{"error main\r\n", "\x1b[?1049herror alt aaa", "\x1b[?1049l", "more error\r\n"};
+    QTest::newRow("into the alternate screen")
+        << QList<QByteArray>{"error main\r\n", "\x1b[?1049herror alt", "\x1b[1;1Hxx"};
+}
+
+void TestHighlight::repeatedPassesEqualOneFreshPass()
+{
+    QFETCH(QList<QByteArray>, steps);
+    const QList<HighlightItemPtr> rules{rule("error", "#F00"), rule("a+", "#0F0"), rule("aa", "#00F")};
+    TerminalEmulator stepped(20, 4, 6);
+    TerminalEmulator fresh(20, 4, 6);
+    for (const QByteArray &step : steps) {
+        stepped.write(step);
+        fresh.write(step);
+        Highlighter::apply(stepped, rules);
+    }
+    Highlighter::apply(fresh, rules);
+    QCOMPARE(stepped.lineCount(), fresh.lineCount());
+    for (int i = 0; i < fresh.lineCount(); ++i) {
+        QCOMPARE(stepped.lineText(i), fresh.lineText(i));
+        QCOMPARE(marks(stepped, i, kNames), marks(fresh, i, kNames));
+    }
+    // Another pass with nothing written changes nothing.
+    Highlighter::apply(stepped, rules);
+    for (int i = 0; i < fresh.lineCount(); ++i)
+        QCOMPARE(marks(stepped, i, kNames), marks(fresh, i, kNames));
+}
+
+void TestHighlight::newRulesRecolourEveryScreen()
+{
+    TerminalEmulator t(20, 3, 5);
+    t.write("error main");
+    Highlighter::apply(t, {rule("error", "#F00")});
+    t.write("\x1b[?1049herror alt");
+    Highlighter::apply(t, {rule("error", "#F00")});
+    QCOMPARE(marks(t, 0, kNames), QString("RRRRR"));
+
+    // Changed rules while the alternate screen shows; the main screen must
+    // not keep the old colours when it comes back.
+    Highlighter::apply(t, {rule("alt|main", "#00F")});
+    QCOMPARE(marks(t, 0, kNames), QString("......BBB"));
+    t.write("\x1b[?1049l");
+    QVERIFY(!t.altScreen());
+    Highlighter::apply(t, {rule("alt|main", "#00F")});
+    QCOMPARE(t.lineText(0), QString("error main"));
+    QCOMPARE(marks(t, 0, kNames), QString("......BBBB"));
+
+    // A search colour set in between is gone after the next pass.
+    t.highlightMatches(QRegularExpression("err"), kGreen);
+    QCOMPARE(marks(t, 0, kNames), QString("GGG...BBBB"));
+    Highlighter::apply(t, {rule("alt|main", "#00F")});
+    QCOMPARE(marks(t, 0, kNames), QString("......BBBB"));
+
+    // No rules: nothing stays coloured.
+    QCOMPARE(Highlighter::apply(t, {}), 0);
+    QCOMPARE(marks(t, 0, kNames), QString());
 }
 
 QTEST_GUILESS_MAIN(TestHighlight)

@@ -673,6 +673,17 @@ int TerminalEmulator::highlightMatches(const QRegularExpression &re, QRgb rgb)
     return matches;
 }
 
+void TerminalEmulator::clearHighlight(int lineIndex)
+{
+    if (lineIndex < 0 || lineIndex >= lineCount())
+        return;
+    TermLine &l = active().at(lineIndex);
+    if (l.hasHighlight()) {
+        l.clearAllHighlight();
+        l.touch(++m_generation);
+    }
+}
+
 void TerminalEmulator::clearHighlights()
 {
     ++m_generation;

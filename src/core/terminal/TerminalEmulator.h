@@ -126,6 +126,8 @@ public:
     // mapped back to cells). Returns the number of matches.
     int highlightMatches(const QRegularExpression &re, QRgb rgb);
     void clearHighlights();
+    // Removes the colours of one line of the current screen.
+    void clearHighlight(int lineIndex);
 
 signals:
     // Something visible changed (content, cursor, modes); at most once per

@@ -14,12 +14,16 @@ std::optional<QString> cdArgument(const QString &line)
     return m.captured(1);
 }
 
-QString resolve(const QString &current, const QString &arg)
+QString resolve(const QString &current, const QString &arg, const QString &home)
 {
     if (arg.startsWith(QLatin1Char('/')))
         return arg;
-    if (arg == QLatin1String("~") || arg.startsWith(QLatin1String("~/")))
-        return QStringLiteral("/root") + arg.mid(1);
+    if (arg == QLatin1String("~") || arg.startsWith(QLatin1String("~/"))) {
+        QString base = home.isEmpty() ? QStringLiteral("/root") : home;
+        if (base.endsWith(QLatin1Char('/')) && arg.size() > 1)
+            base.chop(1); // a home of "/" must not give "//dir"
+        return base + arg.mid(1);
+    }
 
     QString path = current;
     const QStringList pieces = arg.split(QLatin1Char('/'));

@@ -12,9 +12,10 @@ std::optional<QString> cdArgument(const QString &line);
 
 // The directory a cd with `arg` leads to from `current`:
 //  - an argument starting with "/" is taken as it is;
-//  - "~" and "~/..." are taken under "/root";
+//  - "~" and "~/..." are taken under `home`, the remote user's home
+//    directory ("/root" when it is not known);
 //  - otherwise the pieces between "/" are walked from `current`: ".." goes
 //    up one level (never above "/"), "" and "." stay, other pieces go down.
-QString resolve(const QString &current, const QString &arg);
+QString resolve(const QString &current, const QString &arg, const QString &home = QStringLiteral("/root"));
 
 } // namespace DirectoryPath

@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/Observable.h"
 #include "session/MyTerm.h"
+#include "ssh/SftpClient.h"
 #include "terminal/TerminalEmulator.h"
 #include "workspace/DirectoryPath.h"
 #include "workspace/ServerPath.h"
@@ -44,9 +45,16 @@ QCoro::Task<void> DirectoryTracker::updateCurrentDirectory(QString arg)
     if (!info.isObject() || !info.toObject().value(kCurrentDirectory).isString())
         co_return;
     const QString current = info.toObject().value(kCurrentDirectory).toString();
-    const QString path = DirectoryPath::resolve(current, arg);
 
     QPointer<DirectoryTracker> self(this);
+    QString home;
+    if (arg == QLatin1String("~") || arg.startsWith(QLatin1String("~/"))) {
+        home = co_await homeDirectory();
+        if (!self)
+            co_return;
+    }
+    const QString path = DirectoryPath::resolve(current, arg, home);
+
     const bool exists = co_await ServerPath::checkServerPathExist(m_term->sshClient(), path);
     if (!self || !exists || !m_sessionInfo)
         co_return;
@@ -59,4 +67,23 @@ QCoro::Task<void> DirectoryTracker::updateCurrentDirectory(QString arg)
     m_sessionInfo->insert(m_tabName, copy);
     qCDebug(lcWorkspace) << "directory of" << m_tabName << "is now" << path;
     emit directoryChanged(path);
+}
+
+QCoro::Task<QString> DirectoryTracker::homeDirectory()
+{
+    if (!m_home.isEmpty() || !m_term)
+        co_return m_home;
+    QPointer<SftpClient> sftp = m_term->sshFtp();
+    if (!sftp)
+        co_return QString();
+    QPointer<DirectoryTracker> self(this);
+    const SshResult<QString> home = co_await sftp->realPath(QStringLiteral("."));
+    if (!self)
+        co_return QString();
+    if (!home.ok() || !home.value.startsWith(QLatin1Char('/'))) {
+        qCDebug(lcWorkspace) << "home directory of" << m_tabName << "not known:" << home.error.message;
+        co_return QString(); // asked again at the next need
+    }
+    m_home = home.value;
+    co_return m_home;
 }

@@ -28,6 +28,10 @@ public:
     // then stores it; a path the server denies changes nothing.
     QCoro::Task<void> updateCurrentDirectory(QString arg);
 
+    // The remote user's home directory, asked of the session's SFTP client
+    // the first time it is needed and then kept; empty while unknown.
+    QCoro::Task<QString> homeDirectory();
+
 signals:
     // A new directory was stored (the file browser reloads its list).
     void directoryChanged(const QString &path);
@@ -36,4 +40,5 @@ private:
     QPointer<MyTerm> m_term;
     QString m_tabName;
     QPointer<RxMap> m_sessionInfo;
+    QString m_home;
 };

@@ -1,8 +1,7 @@
 #include "workspace/Highlighter.h"
 
-#include "app/Log.h"
 #include "terminal/TerminalEmulator.h"
-#include "workspace/HighlightColor.h"
+#include "workspace/HighlightCache.h"
 
 #include <QRegularExpression>
 #include <vector>
@@ -11,68 +10,62 @@ namespace Highlighter {
 
 namespace {
 
-struct CompiledRule {
-    QRegularExpression re;
-    QRgb rgb;
-};
-
-std::vector<CompiledRule> compile(const QList<HighlightItemPtr> &rules)
+// Colours every match of the rules in one line; returns how many.
+int colorLine(TerminalEmulator &terminal, int index, const QString &text, const std::vector<int> &cols,
+              const std::vector<HighlightCache::Rule> &rules)
 {
-    std::vector<CompiledRule> out;
-    for (const HighlightItemPtr &rule : rules) {
-        if (!rule)
-            continue;
-        const QString pattern = rule->pattern.trimmed();
-        if (pattern.isEmpty())
-            continue;
-        QRegularExpression re(pattern);
-        if (!re.isValid()) {
-            qCDebug(lcWorkspace) << "highlight rule skipped, pattern:" << re.errorString();
+    const TermLine &line = terminal.line(index);
+    int matches = 0;
+    // Text positions to cells (wide characters take two).
+    auto color = [&](qsizetype start, qsizetype end, QRgb rgb) {
+        const int from = cols[size_t(start)];
+        const int last = cols[size_t(end - 1)];
+        terminal.setHighlight(index, from, last + std::max(1, line.cells()[last].width()), rgb);
+        ++matches;
+    };
+    for (const HighlightCache::Rule &rule : rules) {
+        if (rule.literalLength > 0) {
+            qsizetype at = rule.literal.indexIn(text);
+            while (at >= 0) {
+                color(at, at + rule.literalLength, rule.rgb);
+                at = rule.literal.indexIn(text, at + rule.literalLength);
+            }
             continue;
         }
-        const std::optional<QRgb> color = HighlightColor::parse(rule->color);
-        if (!color) {
-            qCDebug(lcWorkspace) << "highlight rule skipped, colour:" << rule->color;
-            continue;
+        auto it = rule.re.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedLength() > 0)
+                color(m.capturedStart(), m.capturedEnd(), rule.rgb);
         }
-        re.optimize();
-        // Only red, green and blue are used; an opaque value also keeps a
-        // zero colour from reading as "no highlight".
-        out.push_back({std::move(re), *color | 0xFF000000u});
     }
-    return out;
+    return matches;
 }
 
 } // namespace
 
 int apply(TerminalEmulator &terminal, const QList<HighlightItemPtr> &rules)
 {
-    terminal.clearHighlights();
-    const std::vector<CompiledRule> compiled = compile(rules);
-    if (compiled.empty())
-        return 0;
+    HighlightCache *cache = HighlightCache::of(terminal);
+    if (!cache->setRules(rules))
+        terminal.clearHighlights(); // new rules: every screen starts over
+    const bool alt = terminal.altScreen();
+    const quint64 passed = cache->passedGeneration(alt);
+    const std::vector<HighlightCache::Rule> &compiled = cache->rules();
+
     int matches = 0;
     std::vector<int> cols;
-    // Line by line, all rules in order: each line's text is made once.
     for (int i = 0; i < terminal.lineCount(); ++i) {
-        const QString text = terminal.lineText(i, &cols);
-        if (text.isEmpty())
+        if (passed != 0 && terminal.line(i).generation() <= passed)
+            continue; // untouched since the last pass: its colours still hold
+        terminal.clearHighlight(i); // output may have left part of an old match
+        if (compiled.empty())
             continue;
-        const TermLine &line = terminal.line(i);
-        for (const CompiledRule &rule : compiled) {
-            auto it = rule.re.globalMatch(text);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch m = it.next();
-                if (m.capturedLength() == 0)
-                    continue;
-                // Text positions to cells (wide characters take two).
-                const int from = cols[size_t(m.capturedStart())];
-                const int last = cols[size_t(m.capturedEnd() - 1)];
-                terminal.setHighlight(i, from, last + std::max(1, line.cells()[last].width()), rule.rgb);
-                ++matches;
-            }
-        }
+        const QString text = terminal.lineText(i, &cols);
+        if (!text.isEmpty())
+            matches += colorLine(terminal, i, text, cols, compiled);
     }
+    cache->setPassedGeneration(alt, terminal.generation());
     return matches;
 }
 
