@@ -182,17 +182,6 @@ void TestDirectory::trackingOverSsh()
     QCoro::waitFor(tracker.updateCurrentDirectory(".."));
     QCOMPARE(dir(), QString("/var"));
 
-    // "~" is the login user's home directory on the server, not "/root".
-    const passwd *user = getpwnam(env("VELKOR_TEST_SSH_USER").toLocal8Bit().constData());
-    QVERIFY(user);
-    const QString home = QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath();
-    QVERIFY(home != "/root");
-    QCOMPARE(QCoro::waitFor(tracker.homeDirectory()), home);
-    QCoro::waitFor(tracker.updateCurrentDirectory("~"));
-    QCOMPARE(dir(), home);
-    QCoro::waitFor(tracker.updateCurrentDirectory("/var"));
-    QCOMPARE(dir(), QString("/var"));
-
     // A directory the server denies leaves the map as it was.
     const QJsonObject before = info.object();
     const QString marker = remote.filePath("injected");
@@ -212,6 +201,17 @@ void TestDirectory::trackingOverSsh()
     term.terminal()->write("\r\n$ cd /usr/share");
     tracker.processCommand(DirectoryTracker::currentLine(*term.terminal()));
     QTRY_COMPARE_WITH_TIMEOUT(dir(), QString("/usr/share"), kWait);
+
+    // "~" is the login user's home directory on the server, not "/root".
+    const passwd *user = getpwnam(env("VELKOR_TEST_SSH_USER").toLocal8Bit().constData());
+    QVERIFY(user);
+    const QString home = QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath();
+    QVERIFY(home != "/root");
+    QCOMPARE(QCoro::waitFor(tracker.homeDirectory()), home);
+    QCoro::waitFor(tracker.updateCurrentDirectory("~"));
+    QCOMPARE(dir(), home);
+    QCoro::waitFor(tracker.updateCurrentDirectory("/usr/share"));
+    QCOMPARE(dir(), QString("/usr/share"));
 
     // After the connection is gone the check fails and nothing changes.
     term.close();

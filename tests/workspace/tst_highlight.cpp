@@ -207,7 +207,7 @@ void TestHighlight::newRulesRecolourEveryScreen()
     TerminalEmulator t(20, 3, 5);
     t.write("error main");
     Highlighter::apply(t, {rule("error", "#F00")});
-    t.write("\x1b[?1049herror alt");
+    t.write("\x1b[?1049h\x1b[Herror alt");
     Highlighter::apply(t, {rule("error", "#F00")});
     QCOMPARE(marks(t, 0, kNames), QString("RRRRR"));
 
