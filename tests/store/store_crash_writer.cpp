@@ -28,5 +28,7 @@ int main(int argc, char **argv)
         store.saveAllHosts();
         store.storeSkipAppVersion(generation);
         store.flush();
+        std::printf("saved %d\n", generation);
+        std::fflush(stdout);
     }
 }

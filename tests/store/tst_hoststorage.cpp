@@ -417,7 +417,14 @@ private slots:
             QProcess writer;
             writer.start(QStringLiteral(STORE_CRASH_WRITER), {dir.path()});
             QVERIFY(writer.waitForStarted());
-            QVERIFY(writer.waitForReadyRead(20000));
+            // Kill at a random moment once the writer has completed at least
+            // one save, so that on a slow machine every round still lands
+            // while saves are under way.
+            QByteArray said;
+            while (!said.contains("saved")) {
+                QVERIFY(writer.waitForReadyRead(20000));
+                said += writer.readAllStandardOutput();
+            }
             QThread::usleep(rng->bounded(1, 25000));
             writer.kill();   // SIGKILL
             QVERIFY(writer.waitForFinished());
