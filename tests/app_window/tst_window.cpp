@@ -3,6 +3,7 @@
 #include "app/ResizeBorder.h"
 #include "app/ScriptedDialogs.h"
 #include "app/Velkor.h"
+#include "app/WindowButtons.h"
 #include "settings/Appearance.h"
 #include "store/HostStorage.h"
 #include "ui/NoticeBar.h"
@@ -185,6 +186,33 @@ private slots:
             QVERIFY(exits.isEmpty());
             QVERIFY(!window.isAskingToClose());
         }
+    }
+
+    // The frameless window's own close button goes through the same
+    // confirmation; cancelling keeps the window. The buttons follow the
+    // window's top-right corner.
+    void windowButtonClosesThroughConfirmation()
+    {
+        Velkor window(store);
+        QList<int> exits;
+        window.setExitFunction([&](int code) { exits << code; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowButtons *buttons = window.windowButtons();
+        QVERIFY(buttons && buttons->isVisible());
+        QCOMPARE(buttons->geometry().right(), window.width() - WindowButtons::Margin - 1);
+
+        const QPoint closeAt = buttons->rect().center() + QPoint(buttons->width() / 3, 0);
+        QCOMPARE(buttons->buttonAt(closeAt), int(WindowButtons::Close));
+        dialogs->answer(false);
+        QTest::mouseClick(buttons, Qt::LeftButton, {}, closeAt);
+        QCOMPARE(dialogs->requests().size(), 1);
+        QCOMPARE(dialogs->requests().at(0).text, QStringLiteral("你确定要关闭Velkor吗？"));
+        QVERIFY(window.isVisible());
+        QVERIFY(exits.isEmpty());
+
+        window.resize(1000, 700);
+        QCOMPARE(buttons->geometry().right(), window.width() - WindowButtons::Margin - 1);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "app/Log.h"
 #include "app/Registry.h"
 #include "app/ResizeBorder.h"
+#include "app/WindowButtons.h"
 #include "settings/Appearance.h"
 #include "store/HostStorage.h"
 #include "ui/NoticeBar.h"
@@ -53,6 +54,7 @@ Velkor::Velkor(HostStorage *store, QWidget *parent)
     m_drag = new DragStrip(m_right);
     m_resize = new ResizeBorder(m_right);
     m_notices = new NoticeBar(this);
+    m_buttons = new WindowButtons(this);
 
     m_exit = [](int code) { QCoreApplication::exit(code); };
 

@@ -9,6 +9,7 @@ class DragStrip;
 class HostStorage;
 class NoticeBar;
 class ResizeBorder;
+class WindowButtons;
 
 // The root view and the one window: frameless, 1300 x 800 at first, the
 // background picture (configuration "bg") or the window colour behind
@@ -36,6 +37,7 @@ public:
     NoticeBar *noticeBar() const { return m_notices; }
     DragStrip *dragStrip() const { return m_drag; }
     ResizeBorder *resizeBorder() const { return m_resize; }
+    WindowButtons *windowButtons() const { return m_buttons; }
 
     // Whether the close button asks first (on by default).
     void setPreventClose(bool on) { m_preventClose = on; }
@@ -69,6 +71,7 @@ private:
     NoticeBar *m_notices;
     DragStrip *m_drag;
     ResizeBorder *m_resize;
+    WindowButtons *m_buttons;
     QPixmap m_picture;
     QString m_picturePath;
     bool m_preventClose = true;
