@@ -33,11 +33,7 @@ GroupListPanel::GroupListPanel(FilterFn onFilter, GroupPanelLogic *logic, QWidge
 
 QList<GroupItemWidget *> GroupListPanel::rows() const
 {
-    QList<GroupItemWidget *> out;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto *row = qobject_cast<GroupItemWidget *>(m_rows->itemAt(i)->widget()))
-            out.append(row);
-    return out;
+    return PanelChrome::rowsOf<GroupItemWidget>(m_rows);
 }
 
 void GroupListPanel::closePanel()
@@ -48,11 +44,7 @@ void GroupListPanel::closePanel()
 
 void GroupListPanel::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    PanelChrome::clearRows(m_rows);
     QList<GroupPtr> groups{m_logic->allGroupsRow()};
     groups += m_logic->store()->groupList.items();
     for (const GroupPtr &group : groups) {

@@ -61,3 +61,12 @@ void close(QWidget *panel)
 }
 
 } // namespace PanelChrome
+
+void PanelChrome::clearRows(QLayout *rows)
+{
+    while (QLayoutItem *item = rows->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLayout>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -16,4 +18,17 @@ QPushButton *button(QWidget *parent);
 void paintBackground(QWidget *panel);
 // Removes the overlay that holds panel; nothing when it is not in one.
 void close(QWidget *panel);
+// Empties a list layout, deleting its row widgets.
+void clearRows(QLayout *rows);
+
+// The row widgets of type T in a list layout, in order.
+template <class T>
+QList<T *> rowsOf(const QLayout *rows)
+{
+    QList<T *> out;
+    for (int i = 0; i < rows->count(); ++i)
+        if (auto *row = qobject_cast<T *>(rows->itemAt(i)->widget()))
+            out.append(row);
+    return out;
+}
 }

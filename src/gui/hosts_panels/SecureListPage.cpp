@@ -54,20 +54,12 @@ SecureListPage::SecureListPage(SelectFn onSelect, KeyPanelLogic *logic, QWidget 
 
 QList<SecureItemRow *> SecureListPage::rows() const
 {
-    QList<SecureItemRow *> out;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto *row = qobject_cast<SecureItemRow *>(m_rows->itemAt(i)->widget()))
-            out.append(row);
-    return out;
+    return PanelChrome::rowsOf<SecureItemRow>(m_rows);
 }
 
 void SecureListPage::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    PanelChrome::clearRows(m_rows);
     for (const SecureItemPtr &key : m_logic->store()->secureList) {
         auto *row = new SecureItemRow(key, this);
         connect(row, &SecureItemRow::selectRequested, this, [this](SecureItemPtr k) {
